@@ -1,0 +1,62 @@
+// zizivi97: the K9T ZIZIVI 97 text-mode intro.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "recordings/record_show.h"
+#include "show/options.h"
+#include "terminal/run_in_terminal.h"
+#include "window/run_in_window.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+std::string Usage(const CLI::App& app) {
+  return app.help("", CLI::AppFormatMode::Normal);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zizivi::ShowOptions options;
+  CLI::App app{"zizivi97 - the K9T ZIZIVI 97 text-mode intro, in your terminal", "zizivi97"};
+  app.set_version_flag("--version", std::string("zizivi97 ") + ZIZIVI_VERSION);
+  app.add_option("--fps", options.frames_per_second, "Most frames a second sent to the display")
+      ->check(CLI::Range(1, 1000));
+  auto* window = app.add_flag("--window", options.window, "Show it in a VGA-like window");
+  app.add_option("--scale", options.window_scale, "Window size as a whole multiple of 720 x 400")
+      ->check(CLI::Range(1, 16))
+      ->needs(window);
+  auto* record = app.add_option("--record", options.record_path,
+                                "Record to FILE (.cast, .gif or .png) instead of showing it")
+                     ->type_name("FILE")
+                     ->excludes(window);
+  app.add_option("--key-at", options.key_at_ms,
+                 "Recording: show time in ms when the key ending act 2 comes")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(record);
+  app.add_option("--at", options.still_at_ms, "Recording to .png: the frame shown at MS")
+      ->type_name("MS")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(record);
+  app.add_flag("--loop", options.loop, "Recording to .gif: play forever")->needs(record);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(Usage(app).c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::printf("zizivi97 %s\n", ZIZIVI_VERSION);
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "zizivi97: %s\n%s", error.what(), Usage(app).c_str());
+    return kUsageError;
+  }
+
+  if (!options.record_path.empty()) return zizivi::RecordShow(options);
+  if (options.window) return zizivi::RunInWindow(options);
+  return zizivi::RunInTerminal(options);
+}

@@ -1,0 +1,7 @@
+#include "credits/credits.h"
+
+namespace zizivi {
+
+void DrawCreditsScreen(Console&) {}
+
+}  // namespace zizivi

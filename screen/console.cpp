@@ -1,0 +1,158 @@
+#include "screen/console.h"
+
+#include <algorithm>
+
+#include "screen/program_exit.h"
+
+namespace zizivi {
+
+namespace {
+
+// A delay that starts within this long of the previous one's deadline is
+// chained onto that deadline, so a run of short delays adds up exactly
+// instead of drifting by each wake-up's overshoot. A longer gap (the machine
+// was busy or stopped) starts afresh from now.
+constexpr ShowTimeMs kChainSlackMs = 20;
+
+// How long read key waits between looks at the keyboard when the machine
+// does not wake it on input.
+constexpr ShowTimeMs kKeyPollMs = 10;
+
+}  // namespace
+
+Console::Console(Clock& clock, Keyboard& keyboard, Display& display, ConsoleSettings settings)
+    : clock_(clock), keyboard_(keyboard), display_(display), settings_(settings) {}
+
+void Console::MoveCursor(uint8_t column, uint8_t row) {
+  screen_.MoveCursor(column, row);
+}
+
+void Console::WriteText(const Text& text) {
+  CheckBreak();
+  for (uint8_t code : text.codes()) screen_.PutCode(code);
+}
+
+void Console::WriteChar(uint8_t code) {
+  CheckBreak();
+  screen_.PutCode(code);
+}
+
+void Console::LineEnd() {
+  CheckBreak();
+  screen_.LineEnd();
+}
+
+void Console::ClearScreen() {
+  screen_.Clear();
+}
+
+void Console::Delay(uint16_t delay_ms) {
+  ShowTimeMs start = clock_.NowMs();
+  if (start >= last_deadline_ms_ && start - last_deadline_ms_ <= kChainSlackMs) {
+    start = last_deadline_ms_;
+  }
+  const ShowTimeMs deadline = start + delay_ms;
+  last_deadline_ms_ = deadline;
+  PresentIfDue();
+  for (ShowTimeMs now = clock_.NowMs(); now < deadline; now = clock_.NowMs()) {
+    ShowTimeMs wake = deadline;
+    if (FramePending()) wake = std::min(wake, std::max(next_frame_ms_, now));
+    clock_.WaitUntil(wake);
+    PresentIfDue();
+  }
+}
+
+bool Console::KeyPressed() {
+  PresentIfDue();
+  TakeArrivedKeys();
+  return break_noted_ || !key_codes_.empty();
+}
+
+uint8_t Console::ReadKey() {
+  PresentIfDue();
+  for (;;) {
+    TakeArrivedKeys();
+    CheckBreak();
+    if (!key_codes_.empty()) {
+      const uint8_t code = key_codes_.front();
+      key_codes_.pop_front();
+      return code;
+    }
+    clock_.WaitUntil(clock_.NowMs() + kKeyPollMs);
+    PresentIfDue();
+  }
+}
+
+void Console::WriteAt(uint8_t column, uint8_t row, uint8_t colour, const Text& text) {
+  const Text local = text;
+  MoveCursor(column, row);
+  SetInk(colour);
+  WriteText(local);
+}
+
+void Console::SetInk(uint8_t colour) {
+  if (colour & 0xF0) colour = (colour & 0x0F) | 0x80;
+  screen_.SetWriteAttribute((screen_.write_attribute() & 0x70) | (colour & 0x8F));
+}
+
+void Console::SetPaper(uint8_t colour) {
+  screen_.SetWriteAttribute((screen_.write_attribute() & 0x8F) | ((colour & 0x07) << 4));
+}
+
+void Console::HideCursor() {
+  screen_.SetCursorShape(CursorShape::kHidden);
+}
+
+void Console::ShowCursor() {
+  screen_.SetCursorShape(CursorShape::kUnderline);
+}
+
+void Console::ResetTextMode() {
+  screen_.ResetMode();
+}
+
+void Console::SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  screen_.SetDacEntry(index, red, green, blue);
+}
+
+void Console::PresentNow() {
+  display_.Present(screen_, clock_.NowMs());
+  presented_revision_ = screen_.revision();
+}
+
+void Console::CheckBreak() {
+  if (keyboard_.TakeBreak()) break_noted_ = true;
+  if (!break_noted_) return;
+  // The console empties the key buffer, echoes the break and ends the program.
+  key_codes_.clear();
+  break_noted_ = false;
+  screen_.PutCode('^');
+  screen_.PutCode('C');
+  screen_.LineEnd();
+  throw ProgramExit{255};
+}
+
+void Console::TakeArrivedKeys() {
+  while (const std::optional<Key> key = keyboard_.TakeKey()) {
+    const std::size_t codes = key->code == 0 ? 2 : 1;
+    if (key_codes_.size() + codes > kKeyBufferSize) continue;  // a full buffer drops keys
+    key_codes_.push_back(key->code);
+    if (key->code == 0) key_codes_.push_back(key->second_code);
+  }
+  if (keyboard_.TakeBreak()) break_noted_ = true;
+}
+
+void Console::PresentIfDue() {
+  if (!FramePending()) return;
+  const ShowTimeMs now = clock_.NowMs();
+  if (now < next_frame_ms_) return;
+  display_.Present(screen_, now);
+  presented_revision_ = screen_.revision();
+  const int fps = settings_.frames_per_second;
+  if (fps > 0) {
+    const ShowTimeMs next_slot = now * fps / 1000 + 1;
+    next_frame_ms_ = (next_slot * 1000 + fps - 1) / fps;
+  }
+}
+
+}  // namespace zizivi

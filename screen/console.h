@@ -1,0 +1,73 @@
+#pragma once
+// The console services and the program's screen primitives: everything the
+// acts draw, wait and read keys with. It owns the text screen and works it
+// through the machine's clock, keyboard and display.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "screen/machine.h"
+#include "screen/text.h"
+#include "screen/text_screen.h"
+
+namespace zizivi {
+
+struct ConsoleSettings {
+  // Most frames a second the display is given; 0 presents at every point
+  // where show time passes. Frames in between are dropped, never delayed.
+  int frames_per_second = 60;
+};
+
+class Console {
+ public:
+  Console(Clock& clock, Keyboard& keyboard, Display& display, ConsoleSettings settings = {});
+
+  const TextScreen& screen() const { return screen_; }
+  ShowTimeMs NowMs() { return clock_.NowMs(); }
+
+  // Console services.
+  void MoveCursor(uint8_t column, uint8_t row);
+  void WriteText(const Text& text);
+  void WriteChar(uint8_t code);
+  void LineEnd();
+  void ClearScreen();
+  void Delay(uint16_t delay_ms);
+  bool KeyPressed();
+  uint8_t ReadKey();
+
+  // Screen primitives.
+  void WriteAt(uint8_t column, uint8_t row, uint8_t colour, const Text& text);
+  void SetInk(uint8_t colour);
+  void SetPaper(uint8_t colour);
+  void HideCursor();
+  void ShowCursor();
+  void ResetTextMode();
+  void SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
+
+  // Presents the screen as it stands, whatever the frame pacing: at the end
+  // of the program, so the last screen is always seen.
+  void PresentNow();
+
+ private:
+  // Before every write: a noted Ctrl-Break ends the program here.
+  void CheckBreak();
+  void TakeArrivedKeys();
+  void PresentIfDue();
+  bool FramePending() const { return screen_.revision() != presented_revision_; }
+
+  static constexpr std::size_t kKeyBufferSize = 15;  // as the keyboard BIOS holds
+
+  Clock& clock_;
+  Keyboard& keyboard_;
+  Display& display_;
+  ConsoleSettings settings_;
+  TextScreen screen_;
+  std::deque<uint8_t> key_codes_;
+  bool break_noted_ = false;
+  ShowTimeMs last_deadline_ms_ = 0;
+  uint64_t presented_revision_ = ~uint64_t{0};
+  ShowTimeMs next_frame_ms_ = 0;
+};
+
+}  // namespace zizivi

@@ -1,0 +1,46 @@
+#pragma once
+// A console on a virtual machine, for tests: show time passes only in
+// delays, keys come when the script says, and every presented frame is kept.
+
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+#include "screen/virtual_machine.h"
+
+namespace zizivi::testing {
+
+struct PresentedFrame {
+  ShowTimeMs at_ms;
+  TextScreen screen;
+};
+
+class KeepingDisplay final : public Display {
+ public:
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
+    frames.push_back({at_ms, screen});
+  }
+  std::vector<PresentedFrame> frames;
+};
+
+struct VirtualConsole {
+  explicit VirtualConsole(std::vector<ScriptedKey> script = {}, ConsoleSettings settings = {})
+      : keyboard(clock, std::move(script)), console(clock, keyboard, display, settings) {}
+
+  VirtualClock clock;
+  ScriptedKeyboard keyboard;
+  KeepingDisplay display;
+  Console console;
+};
+
+inline ScriptedKey KeyAt(ShowTimeMs at_ms, uint8_t code = ' ', uint8_t second_code = 0) {
+  return {at_ms, Key{code, second_code}, false};
+}
+inline ScriptedKey BreakAt(ShowTimeMs at_ms) {
+  return {at_ms, Key{}, true};
+}
+
+// A row of the screen as UTF-8 text, trailing blanks kept.
+std::string RowText(const TextScreen& screen, int row);
+
+}  // namespace zizivi::testing

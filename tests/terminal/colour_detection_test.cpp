@@ -12,6 +12,10 @@ struct ColourCase {
   const char* term_program;
   ColourMode expected;
 };
+void PrintTo(const ColourCase& c, std::ostream* out) {
+  *out << (c.colorterm ? c.colorterm : "unset") << "_"
+       << (c.term_program ? c.term_program : "unset");
+}
 
 class ColourDetection : public ::testing::TestWithParam<ColourCase> {};
 

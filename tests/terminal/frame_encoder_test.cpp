@@ -142,6 +142,9 @@ struct RandomShowCase {
   uint32_t seed;
   ColourMode mode;
 };
+void PrintTo(const RandomShowCase& c, std::ostream* out) {
+  *out << "seed" << c.seed << (c.mode == ColourMode::kTrueColour ? "_24bit" : "_256");
+}
 
 class EncoderOnRandomShows : public ::testing::TestWithParam<RandomShowCase> {};
 
@@ -168,6 +171,9 @@ struct SmallFrameCase {
   void (*change)(Console&);
   const char* expected;
 };
+void PrintTo(const SmallFrameCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EncoderSmallFrames : public ::testing::TestWithParam<SmallFrameCase> {};
 
@@ -288,6 +294,9 @@ struct IndexedCase {
   Rgb8 colour;
   int expected_index;
 };
+void PrintTo(const IndexedCase& c, std::ostream* out) {
+  *out << int{c.colour.red} << "_" << int{c.colour.green} << "_" << int{c.colour.blue};
+}
 
 class EncoderIndexed256 : public ::testing::TestWithParam<IndexedCase> {};
 

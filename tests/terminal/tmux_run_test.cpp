@@ -98,9 +98,9 @@ std::string Trimmed(std::string text) {
 // its exit status; the pane stays open afterwards so it can be looked at.
 std::string ShowCommand(const fs::path& dir, const std::string& run) {
   const std::string d = dir.string();
-  return "trap : INT; echo line-before-the-show; stty -g >" + d + "/stty-before; " + run + "; echo $? >" + d +
-         "/status.tmp; stty -g >" + d + "/stty-after; mv " + d + "/status.tmp " + d +
-         "/status; sleep 60";
+  return "trap : INT; echo line-before-the-show; stty -g >" + d + "/stty-before; " + run +
+         "; echo $? >" + d + "/status.tmp; stty -g >" + d + "/stty-after; mv " + d +
+         "/status.tmp " + d + "/status; sleep 60";
 }
 
 const std::string kProgram = ZIZIVI97_PATH;
@@ -113,6 +113,9 @@ struct WayOut {
   int expected_status;
   const char* cursor;  // "column,row", 0-based as tmux gives it; "" not checked
 };
+void PrintTo(const WayOut& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RealTerminal : public ::testing::TestWithParam<WayOut> {};
 
@@ -150,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"CtrlBreak", "$P", "C-c", 1000ms, 255, ""},
         // SIGTERM ends it at once and the shell sees the signal.
         WayOut{"Terminated", "$P & pid=$!; sleep 1; kill -TERM $pid; wait $pid", "", 0ms, 143,
-               ""}),
+               "0,24"},
+        WayOut{"HungUp", "$P & pid=$!; sleep 1; kill -HUP $pid; wait $pid", "", 0ms, 129, "0,24"},
+        WayOut{"Quit", "ulimit -c 0; $P & pid=$!; sleep 1; kill -QUIT $pid; wait $pid", "", 0ms,
+               131, "0,24"},
+        // A crash is restored from the handler on its own stack, then re-raised.
+        WayOut{"Crashed", "ulimit -c 0; $P & pid=$!; sleep 1; kill -SEGV $pid; wait $pid", "", 0ms,
+               139, "0,24"}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 struct BadEnvironment {
@@ -159,6 +168,9 @@ struct BadEnvironment {
   const char* run;
   const char* message;
 };
+void PrintTo(const BadEnvironment& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RefusedTerminal : public ::testing::TestWithParam<BadEnvironment> {};
 

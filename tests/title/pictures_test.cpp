@@ -111,6 +111,9 @@ struct DropCase {
   int16_t row;
   int first_row;
   std::span<const PictureRow> picture;
+  friend void PrintTo(const DropCase& c, std::ostream* out) {
+    *out << "origin (" << c.column << ", " << c.row << ")";
+  }
 };
 
 // At the show's origin (55, 20): the bottom row lies on row 25 and nothing

@@ -7,13 +7,24 @@ namespace zizivi {
 
 namespace {
 
+// Colour numbers of the standard text palette.
+constexpr uint8_t kBlue = 1;
+constexpr uint8_t kGreen = 2;
+constexpr uint8_t kLightGrey = 7;
+constexpr uint8_t kLightBlue = 9;
+constexpr uint8_t kLightRed = 12;
+constexpr uint8_t kYellow = 14;
+constexpr uint8_t kWhite = 15;
+
 constexpr int kRingsCentreX = 40;
 constexpr int kRingsCentreY = 13;
 constexpr int kInnermostRadius = 1;
 constexpr int kOutermostRadius = 39;
 constexpr int kRingSpacing = 2;
-constexpr uint8_t kGreenRing = 2;
-constexpr uint8_t kGreyRing = 7;
+// Rings r = 1, 5, 9, ... green, r = 3, 7, 11, ... grey: the two colours
+// the ripple later sweeps against each other.
+constexpr uint8_t kGreenRing = kGreen;
+constexpr uint8_t kGreyRing = kLightGrey;
 
 struct Stripe {
   int at;  // the row of a horizontal stripe, the column of a vertical one
@@ -23,14 +34,14 @@ struct Stripe {
 constexpr int kStripeLeft = 1;
 constexpr int kStripeRight = 80;
 constexpr Stripe kHorizontalStripes[] = {
-    {7, 15}, {8, 9}, {9, 1}, {17, 15}, {18, 9}, {19, 1},
+    {7, kWhite}, {8, kLightBlue}, {9, kBlue}, {17, kWhite}, {18, kLightBlue}, {19, kBlue},
 };
 
 constexpr int kStripeTop = 1;
 constexpr int kStripeBottom = 24;
 // Each triple: white, light blue, blue on three adjacent columns.
 constexpr int kTripleColumns[] = {2, 12, 22, 32, 42, 52, 62, 72};
-constexpr uint8_t kTripleColours[] = {15, 9, 1};
+constexpr uint8_t kTripleColours[] = {kWhite, kLightBlue, kBlue};
 // The blue line of the triple at 62 starts a row lower, leaving its top
 // pixel to the rings.
 constexpr int kShortLineColumn = 64;
@@ -63,15 +74,15 @@ constexpr PenStep kGlyphK[] = {
     {M, 16, 13}, {D, 24, 20}, {M, 17, 13}, {D, 25, 20},  //
 };
 
-// 9 in x 26-40, slanted and thin like a lightning bolt: a head of four lines
-// from the top row down to row 12, fanned so that the head keeps a hollow
-// between the first three and the fourth; a bar along row 12 drawn on from
-// the last of them; and a tail of three lines fanning down to one point on
-// row 20.
+// 9 in x 26-40, slanted and thin like a lightning bolt. The head is four
+// lines from the top row down to columns 37-40 of row 12: three fanned in
+// from the left and the right side straight down, with the hollow of the 9
+// between them. The bar runs on from the right side back along row 12, and
+// the tail is three lines fanning down to one point on row 20.
 constexpr PenStep kGlyph9[] = {
-    {M, 27, 5},  {D, 37, 12}, {M, 30, 5},  {D, 38, 12},  // head: three lines down to
-    {M, 33, 5},  {D, 39, 12}, {M, 40, 5},  {D, 40, 12},  // the right side, open above
-    {D, 27, 12},                                         // bar, back to the left
+    {M, 27, 5},  {D, 37, 12}, {M, 30, 5},  {D, 38, 12},  // head
+    {M, 33, 5},  {D, 39, 12}, {M, 40, 5},  {D, 40, 12},  //
+    {D, 27, 12},                                         // bar
     {M, 34, 20}, {D, 38, 12}, {M, 34, 20}, {D, 39, 12},  // tail
     {M, 34, 20}, {D, 40, 12},                            //
 };
@@ -83,8 +94,6 @@ constexpr PenStep kGlyphT[] = {
     {M, 54, 5}, {D, 54, 20}, {M, 55, 5}, {D, 55, 20},  //
 };
 
-constexpr uint8_t kLightRed = 12;
-constexpr uint8_t kYellow = 14;
 constexpr Glyph kTagGlyphs[] = {
     {kLightRed, kGlyphK},
     {kYellow, kGlyph9},

@@ -75,12 +75,6 @@ void WalkEllipse(int64_t rx, int64_t ry, PlotQuadrants plot) {
   }
 }
 
-// Off-surface coordinates that do not fit an int are off every surface.
-int ClampToInt(int64_t value) {
-  constexpr int64_t kFarOff = 1 << 30;
-  return static_cast<int>(value < -kFarOff ? -kFarOff : value > kFarOff ? kFarOff : value);
-}
-
 }  // namespace
 
 void RasterCanvas::StartGraphics() {
@@ -118,7 +112,10 @@ void RasterCanvas::Ellipse(int centre_x, int centre_y, uint16_t radius_x, uint16
   WalkEllipse(radius_x, radius_y, [&](int64_t x, int64_t y) {
     for (const int64_t px : {centre_x - x, centre_x + x}) {
       for (const int64_t py : {centre_y - y, centre_y + y}) {
-        StorePixel(ClampToInt(px), ClampToInt(py), colour_);
+        // A point beyond the range of int is off every surface.
+        if (std::in_range<int>(px) && std::in_range<int>(py)) {
+          StorePixel(static_cast<int>(px), static_cast<int>(py), colour_);
+        }
       }
     }
   });

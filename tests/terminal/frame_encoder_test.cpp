@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "show/show.h"
 #include "tests/support/virtual_console.h"
 #include "tests/support/vterm_screen.h"
 
@@ -163,6 +164,18 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
                                            RandomShowCase{3, ColourMode::kTrueColour},
                                            RandomShowCase{4, ColourMode::kIndexed256},
                                            RandomShowCase{5, ColourMode::kIndexed256}));
+
+TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
+  for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::kIndexed256}) {
+    CheckingDisplay display(mode);
+    VirtualClock clock;
+    ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
+    Console console(clock, keyboard, display, {60});
+    EXPECT_EQ(RunShow(console), 0);
+    console.PresentNow();
+    EXPECT_GT(display.frames, 60);
+  }
+}
 
 // Small frames, byte for byte: only changed cells, colour codes where a run
 // changes, the shortest cursor move, nothing at all when nothing changed.

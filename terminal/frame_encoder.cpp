@@ -272,8 +272,19 @@ std::string EncodeSessionEnd(const TerminalFrame& last) {
   return out;
 }
 
-std::string EncodeClearScreen() {
-  return "\x1b[0m\x1b[H\x1b[2J";
+std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows) {
+  std::string out(kResetColours);
+  if (terminal_columns > kColumns) {
+    for (int row = 1; row <= std::min(terminal_rows, kRows); ++row) {
+      AppendCursorPosition(out, {kColumns + 1, row});
+      out += "\x1b[K";  // to the end of the row
+    }
+  }
+  if (terminal_rows > kRows) {
+    AppendCursorPosition(out, {1, kRows + 1});
+    out += "\x1b[J";  // to the end of the screen
+  }
+  return out;
 }
 
 uint8_t NearestIndexed256(Rgb8 colour) {

@@ -57,9 +57,8 @@ int RunInTerminal(const ShowOptions& options) {
     return Refuse("cannot set the terminal's input mode");
   }
 
-  TerminalSession session(*tty, DetectColourMode(std::getenv("COLORTERM"),
-                                                 std::getenv("TERM_PROGRAM")),
-                          *tty->Size());
+  TerminalSession session(
+      *tty, DetectColourMode(std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM")), *tty->Size());
   int exit_code = kInternalError;
   try {
     session.Start();

@@ -125,7 +125,8 @@ void TerminalSession::Resize(TerminalSize size) {
 
 void TerminalSession::Repaint() {
   if (!last_sent_) return;
-  Send(EncodeClearScreen() + EncodeFrame(nullptr, *last_sent_, options_));
+  Send(EncodeEraseBeyondScreen(size_.columns, size_.rows) +
+       EncodeFrame(nullptr, *last_sent_, options_));
 }
 
 // Show time does not pass while the program is stopped: it goes on from

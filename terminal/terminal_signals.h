@@ -5,19 +5,18 @@
 // resumes are noted for the show to repaint. This is the only place with
 // process-wide state, because signal handlers need it.
 
+#include <signal.h>
 #include <termios.h>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include <signal.h>
-
 namespace zizivi::terminal_signals {
 
 struct RestoreTarget {
-  int tty_fd = -1;                // termios are restored on this
-  int output_fd = -1;             // restore bytes are written here
+  int tty_fd = -1;                 // termios are restored on this
+  int output_fd = -1;              // restore bytes are written here
   int nonblocking_output_fd = -1;  // and here on a hang-up, or not at all when -1
   termios saved{};
 };

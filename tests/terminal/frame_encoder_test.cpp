@@ -302,6 +302,21 @@ TEST(EncoderSession, StartScrollsTheOldScreenAwayAndEndRestores) {
   EXPECT_EQ(Readable(EncodeSessionEnd(last)), "\\e[?2026l\\e[0m\\e[?7h\\e[23H\\e[?25h");
 }
 
+TEST(EncoderSession, ARepaintAfterAResizeBlanksOnlyWhatIsBesideAndBelowTheScreen) {
+  VtermScreen terminal(30, 100);
+  terminal.Feed(std::string(30 * 100, 'x'));  // foreign text everywhere, line wrap on
+  VirtualConsole vc;
+  vc.console.WriteAt(1, 1, 14, "K9T");
+  terminal.Feed(EncodeEraseBeyondScreen(100, 30));
+  terminal.Feed(EncodeFrame(nullptr, CaptureFrame(vc.console.screen())));
+  EXPECT_EQ(terminal.Glyph(1, 1), U'K');
+  EXPECT_EQ(terminal.Glyph(80, 25), U' ');  // repainted
+  EXPECT_EQ(terminal.Glyph(81, 1), U' ');   // beside
+  EXPECT_EQ(terminal.Glyph(100, 25), U' ');
+  EXPECT_EQ(terminal.Glyph(1, 26), U' ');  // below
+  EXPECT_EQ(terminal.Glyph(100, 30), U' ');
+}
+
 // The 256-colour fallback: nearest of cube and grey ramp, never 0-15.
 struct IndexedCase {
   Rgb8 colour;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +52,9 @@ class TmuxPane {
          " " + Quoted("sh -c " + Quoted(shell_command)));
   }
   void SendKeys(const std::string& keys) { Tmux("send-keys -t show " + keys); }
+  void Resize(int columns, int rows) {
+    Tmux("resize-window -t show -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
   std::string Display(const std::string& format) {
     return Output("display-message -p -t show " + Quoted(format));
   }
@@ -161,6 +165,56 @@ INSTANTIATE_TEST_SUITE_P(
         WayOut{"Crashed", "ulimit -c 0; $P & pid=$!; sleep 1; kill -SEGV $pid; wait $pid", "", 0ms,
                139, "0,24"}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Blocks(int count) {
+  std::string blocks;
+  for (int i = 0; i < count; ++i) blocks += "\u2588";
+  return blocks;
+}
+
+// During the logo (rows 1 to 24 all blocks) the terminal shrinks, then grows
+// larger than the show: it gets what fits, then the whole screen.
+TEST(RealTerminalResized, GetsWhatFitsThenTheWholeScreen) {
+  TmuxPane pane;
+  pane.Start(80, 25, ShowCommand(pane.dir(), kProgram));
+  std::this_thread::sleep_for(7000ms);
+  pane.Resize(60, 20);
+  std::this_thread::sleep_for(500ms);
+  const std::vector<std::string> small = Lines(pane.Screen());
+  ASSERT_EQ(small.size(), 20u);
+  for (const std::string& line : small) EXPECT_EQ(line, Blocks(60));
+
+  pane.Resize(100, 30);
+  std::this_thread::sleep_for(500ms);
+  const std::vector<std::string> large = Lines(pane.Screen());
+  ASSERT_EQ(large.size(), 30u);
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(large[row], Blocks(80)) << "row " << row + 1;
+  for (int row = 24; row < 30; ++row) EXPECT_EQ(large[row], "") << "row " << row + 1;
+
+  pane.SendKeys("x");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "0");
+}
+
+// Keys typed during the show are not left for the shell.
+TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  pane.Start(80, 25,
+             ShowCommand(pane.dir(), kProgram + "; timeout 1 cat >" + d + "/left-for-the-shell"));
+  std::this_thread::sleep_for(7000ms);
+  pane.SendKeys("x");
+  std::this_thread::sleep_for(300ms);  // the credits hold
+  pane.SendKeys("left-over Enter");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "124");  // timeout ended cat
+  EXPECT_EQ(ReadFile(pane.dir() / "left-for-the-shell"), "");
+}
 
 struct BadEnvironment {
   const char* name;

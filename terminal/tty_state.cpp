@@ -10,8 +10,8 @@ namespace zizivi {
 namespace {
 
 bool SameTerminal(int a, int b) {
-  struct stat first {
-  }, second{};
+  struct stat first = {};
+  struct stat second = {};
   return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 

@@ -45,6 +45,7 @@ struct KeyTimingCase {
   const char* name;
   ShowTimeMs key_after_act1_ms;  // negative: during act 1
   int ripple_cycles;
+  friend void PrintTo(const KeyTimingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ShowKeyTiming : public ::testing::TestWithParam<KeyTimingCase> {};

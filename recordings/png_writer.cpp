@@ -19,16 +19,12 @@ std::string EncodePng(const RgbImage& picture, const SafeFile& file) {
   description.width = static_cast<png_uint_32>(picture.width_px);
   description.height = static_cast<png_uint_32>(picture.height_px);
   description.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  std::string encoded;
-  bool done = png_image_write_to_memory(&description, nullptr, &size, 0, picture.rgb.data(), 0,
-                                        nullptr) != 0;
-  if (done) {
-    encoded.resize(size);
-    done = png_image_write_to_memory(&description, encoded.data(), &size, 0, picture.rgb.data(), 0,
-                                     nullptr) != 0;
-    encoded.resize(size);
-  }
+  // One pass into a buffer of the largest size the image can take.
+  std::string encoded(PNG_IMAGE_PNG_SIZE_MAX(description), '\0');
+  png_alloc_size_t size = encoded.size();
+  const bool done = png_image_write_to_memory(&description, encoded.data(), &size, 0,
+                                              picture.rgb.data(), 0, nullptr) != 0;
+  encoded.resize(done ? size : 0);
   const std::string message = description.message;
   png_image_free(&description);
   if (!done) throw file.Error("PNG encoder: " + message);

@@ -45,11 +45,6 @@ std::optional<Format> FormatOf(const std::string& path) {
   return std::nullopt;
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "zizivi97: %s\nRun zizivi97 --help for the options.\n", message.c_str());
-  return kUsageError;
-}
-
 // The options that make no sense for the format, or "" when all are fine.
 std::string OptionMisfit(const ShowOptions& options, std::optional<Format> format) {
   const std::string shown = PrintablePath(options.record_path);
@@ -107,42 +102,48 @@ ShowTimeMs DefaultKeyAtMs() {
   return one_cycle_end_ms + cycle_ms + cycle_ms / 2;
 }
 
-int RecordShow(const ShowOptions& options) {
+RecordingReport WriteRecording(const ShowOptions& options) {
   const std::optional<Format> format = FormatOf(options.record_path);
-  if (const std::string misfit = OptionMisfit(options, format); !misfit.empty()) {
-    return UsageError(misfit);
+  if (std::string misfit = OptionMisfit(options, format); !misfit.empty()) {
+    throw RecordingUsageError(misfit);
   }
+  const std::string shown_path = PrintablePath(options.record_path);
+  SafeFile file(options.record_path);
+  const std::unique_ptr<Recorder> recorder = MakeRecorder(*format, file, options);
+  ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, shown_path);
+  ProgressDisplay display(*recorder, progress);
+  VirtualClock clock;
+  ScriptedKeyboard keyboard(clock, {{options.key_at_ms.value_or(DefaultKeyAtMs()), kRecordedKey}});
+  Console console(clock, keyboard, display, {options.frames_per_second});
+  const int exit_code = RunShow(console);
+  console.PresentNow();
+  progress.Clear();
+  const ShowTimeMs end_ms = clock.NowMs();
+  if (exit_code != 0) {
+    throw file.Error("the show ended early, with exit code " + std::to_string(exit_code));
+  }
+  if (options.still_at_ms && *options.still_at_ms > end_ms) {
+    throw RecordingUsageError("--at " + std::to_string(*options.still_at_ms) +
+                              ": past the end of the show at " + std::to_string(end_ms) + " ms");
+  }
+  recorder->Finish(end_ms);
+  file.Commit();
+  return {recorder->Summary(), file.bytes_written(), end_ms};
+}
+
+int RecordShow(const ShowOptions& options) {
   // Past a file size limit a write should fail and be reported, not end the
   // program with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string shown_path = PrintablePath(options.record_path);
   try {
-    SafeFile file(options.record_path);
-    const std::unique_ptr<Recorder> recorder = MakeRecorder(*format, file, options);
-    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, shown_path);
-    ProgressDisplay display(*recorder, progress);
-    VirtualClock clock;
-    ScriptedKeyboard keyboard(clock,
-                              {{options.key_at_ms.value_or(DefaultKeyAtMs()), kRecordedKey}});
-    Console console(clock, keyboard, display, {options.frames_per_second});
-    const int exit_code = RunShow(console);
-    console.PresentNow();
-    progress.Clear();
-    const ShowTimeMs end_ms = clock.NowMs();
-    if (exit_code != 0) {
-      std::fprintf(stderr, "zizivi97: %s not written: the show ended early with exit code %d\n",
-                   shown_path.c_str(), exit_code);
-      return kCannotWrite;
-    }
-    if (options.still_at_ms && *options.still_at_ms > end_ms) {
-      return UsageError("--at " + std::to_string(*options.still_at_ms) +
-                        ": past the end of the show at " + std::to_string(end_ms) + " ms");
-    }
-    recorder->Finish(end_ms);
-    file.Commit();
-    std::printf("wrote %s: %s, %s\n", shown_path.c_str(), recorder->Summary().c_str(),
-                SizeText(file.bytes_written()).c_str());
+    const RecordingReport report = WriteRecording(options);
+    std::printf("wrote %s: %s, %s\n", shown_path.c_str(), report.summary.c_str(),
+                SizeText(report.bytes).c_str());
     return 0;
+  } catch (const RecordingUsageError& error) {
+    std::fprintf(stderr, "zizivi97: %s\nRun zizivi97 --help for the options.\n", error.what());
+    return kUsageError;
   } catch (const RecordingError& error) {
     std::fprintf(stderr, "zizivi97: %s\n", error.what());
   } catch (const std::exception& error) {

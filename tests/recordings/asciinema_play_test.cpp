@@ -49,7 +49,8 @@ TEST_F(AsciinemaPlay, LeavesTheCreditsInTheTerminalWithTheCursorOnRow23) {
   ASSERT_TRUE(std::filesystem::exists(PathIn("played"))) << "asciinema play did not finish";
 
   const std::string pane = TmuxOutput("capture-pane -p -N -t show");
-  const TextScreen& credits = RunShowFrames(0).frames.back().screen;
+  const ShowFrames show = RunShowFrames(0);
+  const TextScreen& credits = show.frames.back().screen;
   std::string expected;
   for (int row = 1; row <= kRows; ++row) expected += RowText(credits, row) + "\n";
   EXPECT_EQ(pane, expected);

@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "tests/recordings/command.h"
 #include "tests/recordings/recording_fixture.h"
@@ -25,9 +25,15 @@ class RecordCommand : public RecordingTest {};
 TEST_F(RecordCommand, SaysWhatItWroteAndHowLarge) {
   const CommandResult run = RunCommand(kProgram + " --record show.gif", folder_);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_TRUE(
-      std::regex_match(run.out, std::regex("wrote show\\.gif: \\d+ frames, \\d+ (KiB|bytes)\n")))
+  int frames = 0, size = 0;
+  char unit[8] = "";
+  EXPECT_EQ(std::sscanf(run.out.c_str(), "wrote show.gif: %d frames, %d %7s", &frames, &size, unit),
+            3)
       << run.out;
+  EXPECT_GT(frames, 2);
+  EXPECT_GT(size, 0);
+  EXPECT_TRUE(std::string(unit) == "KiB" || std::string(unit) == "bytes") << run.out;
+  EXPECT_EQ(LineCount(run.out), 1) << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"show.gif"});
 }

@@ -166,38 +166,39 @@ GifWriter::PixelRect GifWriter::ChangedRect(const RgbImage& picture) const {
 bool GifWriter::IndexPixels(const RgbImage& picture, PixelRect rect) {
   colour_count_ = 1;
   last_colour_index_ = 0;
-  indices_.clear();
+  indices_.resize(static_cast<std::size_t>(rect.width) * rect.height);
+  uint8_t* index = indices_.data();
   bool transparent = false;
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const std::size_t row_at = (static_cast<std::size_t>(y) * kVgaWidthPx) * 3;
-    for (int x = rect.left; x < rect.left + rect.width; ++x) {
-      const std::size_t at = row_at + static_cast<std::size_t>(x) * 3;
-      const uint8_t* rgb = &picture.rgb[at];
-      if (!canvas_blank_ && std::memcmp(rgb, &shown_.rgb[at], 3) == 0) {
-        indices_.push_back(kTransparentIndex);
+    const std::size_t at = (static_cast<std::size_t>(y) * kVgaWidthPx + rect.left) * 3;
+    const uint8_t* now = picture.rgb.data() + at;
+    const uint8_t* before = shown_.rgb.data() + at;
+    for (int x = 0; x < rect.width; ++x, now += 3, before += 3) {
+      if (!canvas_blank_ && now[0] == before[0] && now[1] == before[1] && now[2] == before[2]) {
+        *index++ = kTransparentIndex;
         transparent = true;
       } else {
-        indices_.push_back(ColourIndex(rgb));
+        *index++ = ColourIndex(uint32_t{now[0]} << 16 | uint32_t{now[1]} << 8 | now[2]);
       }
     }
   }
   return transparent;
 }
 
-uint8_t GifWriter::ColourIndex(const uint8_t* rgb) {
+uint8_t GifWriter::ColourIndex(uint32_t rgb) {
   // Neighbouring pixels mostly share a colour: try the last one first.
-  if (last_colour_index_ != 0 && std::memcmp(&colours_[last_colour_index_ * 3], rgb, 3) == 0) {
+  if (last_colour_index_ != 0 && colours_[last_colour_index_] == rgb) {
     return static_cast<uint8_t>(last_colour_index_);
   }
   for (int index = 1; index < colour_count_; ++index) {
-    if (std::memcmp(&colours_[index * 3], rgb, 3) == 0) {
+    if (colours_[index] == rgb) {
       last_colour_index_ = index;
       return static_cast<uint8_t>(index);
     }
   }
   // A text screen shows at most 16 colours at once, far below the table's 255.
   if (colour_count_ == 256) throw std::logic_error("a frame with more than 255 colours");
-  std::memcpy(&colours_[colour_count_ * 3], rgb, 3);
+  colours_[colour_count_] = rgb;
   last_colour_index_ = colour_count_++;
   return static_cast<uint8_t>(last_colour_index_);
 }
@@ -216,7 +217,9 @@ void GifWriter::PutFrame(PixelRect rect, int delay_cs, bool transparent) {
   const int bits = BitsForColours(colour_count_);
   std::array<GifColorType, 256> table{};
   for (int index = 0; index < colour_count_; ++index) {
-    table[index] = {colours_[index * 3], colours_[index * 3 + 1], colours_[index * 3 + 2]};
+    const uint32_t rgb = colours_[index];
+    table[index] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                    static_cast<uint8_t>(rgb)};
   }
   ColorMapObject colour_map{1 << bits, bits, false, table.data()};
   Check(EGifPutImageDesc(gif_, rect.left, rect.top, rect.width, rect.height, false, &colour_map),

@@ -42,7 +42,7 @@ class GifWriter final : public Recorder {
   // Fills indices_ and colours_ for the rectangle; true when some pixel is
   // left transparent because it did not change.
   bool IndexPixels(const RgbImage& picture, PixelRect rect);
-  uint8_t ColourIndex(const uint8_t* rgb);
+  uint8_t ColourIndex(uint32_t rgb);  // 0xRRGGBB
   void PutFrame(PixelRect rect, int delay_cs, bool transparent);
   void KeepShown(const RgbImage& picture, PixelRect rect);
   void Check(int gif_result, const char* step);
@@ -64,7 +64,7 @@ class GifWriter final : public Recorder {
   int64_t ready_delay_cs_ = 0;
 
   std::vector<uint8_t> indices_;
-  std::array<uint8_t, 3 * 256> colours_{};  // entry 0 is the transparent one
+  std::array<uint32_t, 256> colours_{};  // 0xRRGGBB; entry 0 is the transparent one
   int colour_count_ = 1;
   int last_colour_index_ = 0;
   int frames_written_ = 0;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "recordings/cast_writer.h"
 #include "recordings/record_show.h"
 #include "terminal/frame_encoder.h"
 #include "tests/recordings/recording_fixture.h"
@@ -80,6 +81,41 @@ TEST_F(CastRecording, ReplayedInATerminalLeavesTheCreditsWithTheCursorOnRow23) {
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_EQ(terminal.Cursor(), (CursorPosition{1, 23}));
 }
+
+struct JsonStringCase {
+  const char* name;
+  std::string_view text;
+  std::string_view decoded;  // what a JSON parser reads back
+  friend void PrintTo(const JsonStringCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class JsonString : public ::testing::TestWithParam<JsonStringCase> {};
+
+TEST_P(JsonString, ParsesBackToTheTextWithInvalidUtf8Replaced) {
+  std::string literal;
+  AppendJsonString(literal, GetParam().text);
+  for (char c : literal) {
+    EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a raw control byte in " << literal;
+  }
+  EXPECT_EQ(json::parse(literal).get<std::string>(), GetParam().decoded) << literal;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonString,
+    ::testing::Values(
+        JsonStringCase{"ControlBytes", "\x1b[0m\r\n\a\x7f", "\x1b[0m\r\n\a\x7f"},
+        JsonStringCase{"QuoteAndBackslash", "say \"\\\"", "say \"\\\""},
+        JsonStringCase{"NulByte", std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
+        JsonStringCase{"Glyphs", "█▓▒░ ·■", "█▓▒░ ·■"},
+        JsonStringCase{"StrayByte",
+                       "a\xff"
+                       "b",
+                       "a\xef\xbf\xbd"
+                       "b"},
+        JsonStringCase{"CutSequence", "\xe2\x96", "\xef\xbf\xbd\xef\xbf\xbd"},
+        JsonStringCase{"Overlong", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        JsonStringCase{"Surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zizivi::testing

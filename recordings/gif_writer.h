@@ -33,9 +33,7 @@ class GifWriter final : public Recorder {
     int left = 0, top = 0, width = 0, height = 0;
   };
 
-  // A frame is written only once the next one's start is known, and the
-  // last complete one is held back too, so the end of the show can still
-  // take time from it when the final picture comes too late to last 2 cs.
+  // Writes the picture as one frame, or more when the delay overflows.
   void WriteFrame(const RgbImage& picture, int64_t delay_cs);
   void WriteOneFrame(const RgbImage& picture, int delay_cs);
   PixelRect ChangedRect(const RgbImage& picture) const;
@@ -53,6 +51,10 @@ class GifWriter final : public Recorder {
   GifFileType* gif_ = nullptr;
   std::string encoded_;  // giflib's output, moved to the file frame by frame
 
+  // A picture becomes a frame only once the next one's start gives its
+  // delay, and the last complete frame is held back too: the end of the
+  // show can still take time from it if the final picture comes too late to
+  // last the shortest delay.
   RgbImage incoming_;  // the picture just presented
   RgbImage pending_;   // the newest picture; its delay is not known yet
   RgbImage ready_;     // the picture before it, delay known

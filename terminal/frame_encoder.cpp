@@ -62,11 +62,31 @@ void AppendCursorPosition(std::string& out, CursorPosition at) {
 }
 
 // A colour as the terminal is told it: the packed RGB in 24-bit mode, the
-// palette index otherwise. Two colours with the same key look the same.
-int TerminalColourKey(Rgb8 colour, ColourMode mode) {
-  if (mode == ColourMode::kIndexed256) return NearestIndexed256(colour);
-  return (colour.red << 16) | (colour.green << 8) | colour.blue;
-}
+// palette index otherwise. Two colours with the same key look the same. A
+// frame holds only the few colours of the palette, so the nearest index is
+// looked up once per colour, not once per cell.
+class ColourKeys {
+ public:
+  explicit ColourKeys(ColourMode mode) : mode_(mode) {}
+
+  ColourMode mode() const { return mode_; }
+
+  int Key(Rgb8 colour) {
+    const int packed = (colour.red << 16) | (colour.green << 8) | colour.blue;
+    if (mode_ == ColourMode::kTrueColour) return packed;
+    Slot& slot = slots_[(packed ^ (packed >> 7) ^ (packed >> 15)) % slots_.size()];
+    if (slot.packed != packed) slot = {packed, NearestIndexed256(colour)};
+    return slot.index;
+  }
+
+ private:
+  struct Slot {
+    int packed = -1;
+    int index = 0;
+  };
+  ColourMode mode_;
+  std::array<Slot, 64> slots_{};
+};
 
 bool IsBlank(char32_t glyph) {
   return glyph == U' ';
@@ -75,10 +95,8 @@ bool IsBlank(char32_t glyph) {
 // The state of the terminal the encoder is writing to, as far as it is known.
 class FrameWriter {
  public:
-  FrameWriter(const EncodeOptions& options, std::optional<CursorPosition> cursor)
-      : mode_(options.colour_mode),
-        columns_(std::clamp(options.visible_columns, 0, kColumns)),
-        cursor_(cursor) {}
+  FrameWriter(const EncodeOptions& options, ColourKeys& keys, std::optional<CursorPosition> cursor)
+      : keys_(keys), columns_(std::clamp(options.visible_columns, 0, kColumns)), cursor_(cursor) {}
 
   std::string& out() { return out_; }
 
@@ -95,9 +113,9 @@ class FrameWriter {
   }
 
   void Put(const TerminalCell& cell) {
-    const int background = TerminalColourKey(cell.background, mode_);
+    const int background = keys_.Key(cell.background);
     const bool set_background = background != background_;
-    const int foreground = TerminalColourKey(cell.foreground, mode_);
+    const int foreground = keys_.Key(cell.foreground);
     const bool set_foreground = !IsBlank(cell.glyph) && foreground != foreground_;
     if (set_foreground || set_background) {
       out_ += kCsi;
@@ -139,7 +157,7 @@ class FrameWriter {
 
   void AppendColour(int selector, Rgb8 colour, int key) {
     AppendNumber(out_, selector);
-    if (mode_ == ColourMode::kIndexed256) {
+    if (keys_.mode() == ColourMode::kIndexed256) {
       out_ += ";5;";
       AppendNumber(out_, key);
       return;
@@ -152,7 +170,7 @@ class FrameWriter {
     AppendNumber(out_, colour.blue);
   }
 
-  ColourMode mode_;
+  ColourKeys& keys_;
   int columns_;
   std::optional<CursorPosition> cursor_;
   int foreground_ = -1;  // unknown
@@ -160,12 +178,12 @@ class FrameWriter {
   std::string out_;
 };
 
-bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourMode mode) {
+bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourKeys& keys) {
   if (a.glyph != b.glyph) return false;
-  if (TerminalColourKey(a.background, mode) != TerminalColourKey(b.background, mode)) return false;
+  if (a == b) return true;
+  if (keys.Key(a.background) != keys.Key(b.background)) return false;
   // A blank shows only its background.
-  return IsBlank(a.glyph) ||
-         TerminalColourKey(a.foreground, mode) == TerminalColourKey(b.foreground, mode);
+  return IsBlank(a.glyph) || keys.Key(a.foreground) == keys.Key(b.foreground);
 }
 
 bool CursorShown(const TerminalFrame& frame, int columns, int rows) {
@@ -198,7 +216,8 @@ std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
   std::optional<CursorPosition> known_cursor;
   if (before != nullptr && was_shown) known_cursor = before->cursor;
 
-  FrameWriter writer(options, known_cursor);
+  ColourKeys keys(options.colour_mode);
+  FrameWriter writer(options, keys, known_cursor);
   std::string& out = writer.out();
   if (before == nullptr) {
     out += kResetColours;
@@ -209,7 +228,7 @@ std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
     for (int column = 1; column <= columns; ++column) {
       const std::size_t index = (row - 1) * kColumns + (column - 1);
       const TerminalCell& cell = after.cells[index];
-      if (before != nullptr && LooksTheSame(before->cells[index], cell, options.colour_mode)) {
+      if (before != nullptr && LooksTheSame(before->cells[index], cell, keys)) {
         continue;
       }
       if (!cursor_hidden) {
@@ -253,8 +272,19 @@ std::string EncodeSessionEnd(const TerminalFrame& last) {
   return out;
 }
 
-std::string EncodeClearScreen() {
-  return "\x1b[0m\x1b[H\x1b[2J";
+std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows) {
+  std::string out(kResetColours);
+  if (terminal_columns > kColumns) {
+    for (int row = 1; row <= std::min(terminal_rows, kRows); ++row) {
+      AppendCursorPosition(out, {kColumns + 1, row});
+      out += "\x1b[K";  // to the end of the row
+    }
+  }
+  if (terminal_rows > kRows) {
+    AppendCursorPosition(out, {1, kRows + 1});
+    out += "\x1b[J";  // to the end of the screen
+  }
+  return out;
 }
 
 uint8_t NearestIndexed256(Rgb8 colour) {

@@ -56,10 +56,11 @@ std::string EncodeSessionStart(int terminal_rows);
 // on, synchronized output ended, cursor at the frame's cursor position.
 std::string EncodeSessionEnd(const TerminalFrame& last);
 
-// Bytes that blank the whole terminal screen in its default colours, sent
-// before a repaint when the terminal may hold foreign text (after a resize or
-// a suspend).
-std::string EncodeClearScreen();
+// Bytes that blank what a terminal of the given size shows beside and below
+// the 80 x 25 screen, in its default colours, for a repaint after a resize or
+// a suspend left foreign text there. The screen's own cells are left to the
+// repaint, so nothing flashes and nothing is pushed into the scrollback.
+std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows);
 
 // The 256-colour index nearest to `colour`, from the 6 x 6 x 6 cube (16-231)
 // or the grey ramp (232-255); never 0-15, which users re-theme.

@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "show/show.h"
 #include "tests/support/virtual_console.h"
 #include "tests/support/vterm_screen.h"
 
@@ -142,6 +143,9 @@ struct RandomShowCase {
   uint32_t seed;
   ColourMode mode;
 };
+void PrintTo(const RandomShowCase& c, std::ostream* out) {
+  *out << "seed" << c.seed << (c.mode == ColourMode::kTrueColour ? "_24bit" : "_256");
+}
 
 class EncoderOnRandomShows : public ::testing::TestWithParam<RandomShowCase> {};
 
@@ -161,6 +165,18 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
                                            RandomShowCase{4, ColourMode::kIndexed256},
                                            RandomShowCase{5, ColourMode::kIndexed256}));
 
+TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
+  for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::kIndexed256}) {
+    CheckingDisplay display(mode);
+    VirtualClock clock;
+    ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
+    Console console(clock, keyboard, display, {60});
+    EXPECT_EQ(RunShow(console), 0);
+    console.PresentNow();
+    EXPECT_GT(display.frames, 60);
+  }
+}
+
 // Small frames, byte for byte: only changed cells, colour codes where a run
 // changes, the shortest cursor move, nothing at all when nothing changed.
 struct SmallFrameCase {
@@ -168,6 +184,9 @@ struct SmallFrameCase {
   void (*change)(Console&);
   const char* expected;
 };
+void PrintTo(const SmallFrameCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EncoderSmallFrames : public ::testing::TestWithParam<SmallFrameCase> {};
 
@@ -283,11 +302,29 @@ TEST(EncoderSession, StartScrollsTheOldScreenAwayAndEndRestores) {
   EXPECT_EQ(Readable(EncodeSessionEnd(last)), "\\e[?2026l\\e[0m\\e[?7h\\e[23H\\e[?25h");
 }
 
+TEST(EncoderSession, ARepaintAfterAResizeBlanksOnlyWhatIsBesideAndBelowTheScreen) {
+  VtermScreen terminal(30, 100);
+  terminal.Feed(std::string(30 * 100, 'x'));  // foreign text everywhere, line wrap on
+  VirtualConsole vc;
+  vc.console.WriteAt(1, 1, 14, "K9T");
+  terminal.Feed(EncodeEraseBeyondScreen(100, 30));
+  terminal.Feed(EncodeFrame(nullptr, CaptureFrame(vc.console.screen())));
+  EXPECT_EQ(terminal.Glyph(1, 1), U'K');
+  EXPECT_EQ(terminal.Glyph(80, 25), U' ');  // repainted
+  EXPECT_EQ(terminal.Glyph(81, 1), U' ');   // beside
+  EXPECT_EQ(terminal.Glyph(100, 25), U' ');
+  EXPECT_EQ(terminal.Glyph(1, 26), U' ');  // below
+  EXPECT_EQ(terminal.Glyph(100, 30), U' ');
+}
+
 // The 256-colour fallback: nearest of cube and grey ramp, never 0-15.
 struct IndexedCase {
   Rgb8 colour;
   int expected_index;
 };
+void PrintTo(const IndexedCase& c, std::ostream* out) {
+  *out << int{c.colour.red} << "_" << int{c.colour.green} << "_" << int{c.colour.blue};
+}
 
 class EncoderIndexed256 : public ::testing::TestWithParam<IndexedCase> {};
 

@@ -27,6 +27,9 @@ struct KeyCase {
   std::vector<std::string> pieces;
   const char* expected;  // codes; an extended key as 0/scan code
 };
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class KeyParsing : public ::testing::TestWithParam<KeyCase> {};
 

@@ -102,7 +102,11 @@ struct VgaWindow::SdlSession {
 std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   // Cell edges stay sharp at any size.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (!InitVideoOnADisplay(error)) return nullptr;
+  std::string reasons;
+  if (!InitVideoOnADisplay(reasons)) {
+    error = "no display to open a window on: " + reasons;
+    return nullptr;
+  }
   auto session = std::make_unique<SdlSession>();
   const WindowSize size =
       scale > 0 ? WindowSize{scale * kVgaWidthPx, scale * kVgaHeightPx} : DefaultWindowSize();
@@ -117,7 +121,7 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
                                          SDL_TEXTUREACCESS_STREAMING, kVgaWidthPx, kVgaHeightPx);
   }
   if (!session->texture) {
-    error = SDL_GetError();
+    error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
   // Keys are read as key presses; no input method is wanted.

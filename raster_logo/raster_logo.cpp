@@ -1,12 +1,22 @@
 #include "raster_logo/raster_logo.h"
 
+#include "raster_logo/logo_drawing.h"
+#include "raster_logo/raster_transfer.h"
+#include "raster_logo/ripple.h"
+
 namespace zizivi {
 
 void ShowRasterLogo(Console& console) {
+  MemoryRasterCanvas canvas(console);
+  ShowRasterLogo(console, canvas);
+}
+
+void ShowRasterLogo(Console& console, RasterCanvas& canvas) {
   console.ClearScreen();
-  do {
-    console.Delay(630);
-  } while (!console.KeyPressed());
+  canvas.StartGraphics();
+  DrawRasterLogo(canvas);
+  TransferRaster(console, canvas);
+  RippleCycle(console);
 }
 
 }  // namespace zizivi

@@ -35,9 +35,14 @@ void RunTitleSequence(Console& console) {
 }
 
 int RunShow(Console& console) {
+  MemoryRasterCanvas canvas(console);
+  return RunShow(console, canvas);
+}
+
+int RunShow(Console& console, RasterCanvas& canvas) {
   try {
     RunTitleSequence(console);
-    ShowRasterLogo(console);
+    ShowRasterLogo(console, canvas);
     console.ReadKey();
     console.ResetTextMode();
     console.HideCursor();

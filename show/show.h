@@ -5,6 +5,8 @@
 
 namespace zizivi {
 
+class RasterCanvas;
+
 // Act 1: the title picture, its hold, the black pause and the switch-off.
 void RunTitleSequence(Console& console);
 
@@ -12,5 +14,7 @@ void RunTitleSequence(Console& console);
 // (1, 23). Returns the exit code; ends early (with its own code) when the
 // console or the graphics library ends the program.
 int RunShow(Console& console);
+// The same with act 2 drawn on the given canvas.
+int RunShow(Console& console, RasterCanvas& canvas);
 
 }  // namespace zizivi

@@ -21,6 +21,9 @@ struct AttributeCase {
   bool ink;  // SetInk, else SetPaper
   uint8_t colour;
   uint8_t expected;
+  friend void PrintTo(const AttributeCase& c, std::ostream* out) {
+    *out << (c.ink ? "SetInk(" : "SetPaper(") << int{c.colour} << ") on " << int{c.start};
+  }
 };
 
 class ConsoleAttribute : public ::testing::TestWithParam<AttributeCase> {};

@@ -80,6 +80,9 @@ struct CursorMoveCase {
   int column;
   int row;
   bool moves;
+  friend void PrintTo(const CursorMoveCase& c, std::ostream* out) {
+    *out << "(" << c.column << ", " << c.row << ")";
+  }
 };
 
 class TextScreenCursorMove : public ::testing::TestWithParam<CursorMoveCase> {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "raster_logo/raster_canvas.h"
 #include "raster_logo/raster_logo.h"
 #include "tests/support/virtual_console.h"
 #include "title/title.h"
@@ -14,6 +15,7 @@ namespace {
 
 using testing::BreakAt;
 using testing::KeyAt;
+using testing::RowText;
 using testing::VirtualConsole;
 
 constexpr ShowTimeMs kRippleCycleMs = 630;
@@ -45,6 +47,7 @@ struct KeyTimingCase {
   const char* name;
   ShowTimeMs key_after_act1_ms;  // negative: during act 1
   int ripple_cycles;
+  friend void PrintTo(const KeyTimingCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ShowKeyTiming : public ::testing::TestWithParam<KeyTimingCase> {};
@@ -96,6 +99,30 @@ TEST(Show, CtrlBreakDuringAct2LetsTheCycleEndThenEndsWith255WithoutCredits) {
   EXPECT_EQ(cursor.column, 1);
   EXPECT_EQ(vc.console.screen().At(1, cursor.row - 1).code, '^');
   EXPECT_EQ(vc.console.screen().At(2, cursor.row - 1).code, 'C');
+}
+
+// A machine without a graphics adapter: graphics never starts.
+class CanvasWithoutAdapter final : public RasterCanvas {
+ public:
+  using RasterCanvas::RasterCanvas;
+
+ private:
+  bool OpenSurface() override { return false; }
+  void StorePixel(int, int, uint8_t) override {}
+  uint8_t LoadPixel(int, int) const override { return 0; }
+};
+
+TEST(Show, WithoutGraphicsAct2EndsTheProgramWithTheLibraryErrorAndCode1) {
+  const ShowTimeMs act1_ms = TitleSequenceMs();
+  VirtualConsole vc({KeyAt(0)});
+  CanvasWithoutAdapter canvas(vc.console);
+  EXPECT_EQ(RunShow(vc.console, canvas), 1);
+  EXPECT_EQ(vc.clock.NowMs(), act1_ms) << "no ripple and no credits hold";
+  const TextScreen& screen = vc.console.screen();
+  EXPECT_EQ(RowText(screen, 1),
+            "BGI Error: Graphics not initialized (use InitGraph)" + std::string(29, ' '));
+  for (int row = 2; row <= kRows; ++row) EXPECT_EQ(RowText(screen, row), std::string(80, ' '));
+  EXPECT_TRUE(vc.console.KeyPressed()) << "the key was never read";
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// The ring ripple on the virtual clock: the palette values of each half,
+// whole cycles, and the key left waiting.
+
+#include "raster_logo/ripple.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/virtual_console.h"
+
+namespace zizivi {
+namespace {
+
+using testing::KeyAt;
+using testing::VirtualConsole;
+
+constexpr ShowTimeMs kCycleMs = 630;
+constexpr ShowTimeMs kStepMs = 5;
+constexpr ConsoleSettings kEveryFrame{0};
+
+struct RippleStep {
+  const char* name;
+  int step;          // 1-126 within the cycle
+  Dac6 grey_rings;   // entry 7
+  Dac6 green_rings;  // entry 2
+};
+
+class RippleValues : public ::testing::TestWithParam<RippleStep> {};
+
+// Each step's writes are seen in the frame presented as its delay starts.
+TEST_P(RippleValues, SweepEntries7And2InOppositeDirections) {
+  VirtualConsole vc({KeyAt(0)}, kEveryFrame);
+  RippleCycle(vc.console);
+  const RippleStep& expected = GetParam();
+  const auto& frames = vc.display.frames;
+  ASSERT_EQ(frames.size(), 126u);
+  const testing::PresentedFrame& frame = frames[expected.step - 1];
+  EXPECT_EQ(frame.at_ms, (expected.step - 1) * kStepMs);
+  EXPECT_EQ(frame.screen.palette().Entry(7), expected.grey_rings);
+  EXPECT_EQ(frame.screen.palette().Entry(2), expected.green_rings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RippleValues,
+                         ::testing::Values(
+                             // Rising: 7 grows in green, 2 fades from green (255 written, 63 kept).
+                             RippleStep{"rising_first", 1, {0, 1, 0}, {0, 63, 0}},
+                             RippleStep{"rising_last", 63, {0, 63, 0}, {0, 1, 0}},
+                             // Falling: 7 jumps to magenta and fades, 2 grows in magenta.
+                             RippleStep{"falling_first", 64, {63, 0, 63}, {1, 0, 1}},
+                             RippleStep{"falling_last", 126, {1, 0, 1}, {63, 0, 63}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct KeyCase {
+  const char* name;
+  ShowTimeMs key_at_ms;
+  int cycles;
+};
+
+class RippleKey : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(RippleKey, EndsOnlyAtTheEndOfACycleAndLeavesTheKeyWaiting) {
+  VirtualConsole vc({KeyAt(GetParam().key_at_ms, 'x')});
+  RippleCycle(vc.console);
+  EXPECT_EQ(vc.clock.NowMs(), GetParam().cycles * kCycleMs);
+  EXPECT_EQ(vc.console.screen().palette().Entry(7), (Dac6{1, 0, 1}));
+  EXPECT_EQ(vc.console.screen().palette().Entry(2), (Dac6{63, 0, 63}));
+  ASSERT_TRUE(vc.console.KeyPressed());
+  EXPECT_EQ(vc.console.ReadKey(), 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RippleKey,
+                         ::testing::Values(KeyCase{"already_waiting", 0, 1},
+                                           KeyCase{"mid_first_cycle", 300, 1},
+                                           KeyCase{"as_the_first_cycle_ends", kCycleMs, 1},
+                                           KeyCase{"just_after_the_first_cycle", kCycleMs + 1, 2},
+                                           KeyCase{"mid_third_cycle", 2 * kCycleMs + 400, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zizivi

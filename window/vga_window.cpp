@@ -102,6 +102,9 @@ struct VgaWindow::SdlSession {
 std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   // Cell edges stay sharp at any size.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // SIGINT and SIGTERM end the process as they end any other, so whoever
+  // sent them sees the signal in its exit status.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::string reasons;
   if (!InitVideoOnADisplay(reasons)) {
     error = "no display to open a window on: " + reasons;

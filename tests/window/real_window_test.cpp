@@ -22,6 +22,7 @@
 
 #include "show/show.h"
 #include "tests/support/virtual_console.h"
+#include "tests/window/x11_close_request.h"
 #include "window/vga_renderer.h"
 
 extern char** environ;
@@ -240,6 +241,14 @@ TEST_F(RealWindow, CtrlBreakEndsTheShowWith255) {
   StartShow();
   Type("ctrl+Pause");
   EXPECT_EQ(show_->Wait(seconds(30)), 255);
+}
+
+TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
+  StartShow();
+  std::this_thread::sleep_for(seconds(1));
+  ASSERT_TRUE(testing::AskWindowToClose(xvfb_.display(), window_id_));
+  // The title picture alone holds until 5.5 s.
+  EXPECT_EQ(show_->Wait(seconds(3)), 255);
 }
 
 TEST(NoDisplay, OneLineErrorAndExitCode2) {

@@ -117,7 +117,9 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   session->window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      size.width_px, size.height_px, flags);
   if (session->window) {
+    // Frames go out with the display's refresh where the driver can do it.
     session->renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!session->renderer) session->renderer = SDL_CreateRenderer(session->window, -1, 0);
   }
   if (session->renderer) {
     session->texture = SDL_CreateTexture(session->renderer, SDL_PIXELFORMAT_RGB24,

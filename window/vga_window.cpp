@@ -22,8 +22,8 @@ constexpr double kDesktopShare = 0.9;
 constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
 
 // SDL falls back quietly on drivers that draw into memory only (evdev is
-// the dummy with keyboard devices): for a
-// window nobody can see or type into, that is no display at all.
+// the dummy with keyboard devices): for a window nobody can see or type
+// into, that is no display at all.
 bool ShowsNothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
@@ -41,7 +41,8 @@ bool InitVideo(std::string_view driver, std::string& reasons) {
     SDL_Quit();
     return false;
   }
-  if (const std::string_view chosen = SDL_GetCurrentVideoDriver(); ShowsNothing(chosen)) {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (const std::string_view chosen = current ? current : ""; ShowsNothing(chosen)) {
     AddReason(reasons, chosen, "this SDL driver shows nothing on a screen");
     SDL_Quit();
     return false;

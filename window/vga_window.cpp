@@ -247,18 +247,20 @@ void VgaWindow::HandleEvent(const SDL_Event& event) {
       RenderAndDraw(std::chrono::steady_clock::now());
       break;
     case SDL_KEYDOWN:
-      HandleKeyDown(event.key.keysym);
+      HandleKeyDown(event.key.keysym, event.key.repeat != 0);
       break;
     default:
       break;
   }
 }
 
-void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym) {
+// Held keys repeat as the keyboard's typematic does, except the window's
+// own full-screen toggle.
+void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym, bool repeat) {
   const bool alt_enter =
       (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT);
   if (keysym.sym == SDLK_F11 || alt_enter) {
-    ToggleFullScreen();
+    if (!repeat) ToggleFullScreen();
     return;
   }
   if (IsCtrlBreak(keysym)) {

@@ -51,7 +51,7 @@ class VgaWindow {
   void Draw();
   SDL_Rect PictureRect() const;
   void HandleEvent(const SDL_Event& event);
-  void HandleKeyDown(const SDL_Keysym& keysym);
+  void HandleKeyDown(const SDL_Keysym& keysym, bool repeat);
   void ToggleFullScreen();
 
   static constexpr std::size_t kMaxWaitingKeys = 64;

@@ -1,12 +1,83 @@
 #include "terminal/run_in_terminal.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "show/show.h"
+#include "terminal/colour_detection.h"
+#include "terminal/terminal_session.h"
+#include "terminal/terminal_signals.h"
+#include "terminal/tty_state.h"
 
 namespace zizivi {
 
-int RunInTerminal(const ShowOptions&) {
-  std::fputs("zizivi97: the terminal display is not built yet\n", stderr);
-  return 2;
+namespace {
+
+constexpr int kBadEnvironment = 2;
+constexpr int kInternalError = 70;
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "zizivi97: %s\n", why.c_str());
+  return kBadEnvironment;
+}
+
+// Why this terminal cannot take the show, or "" when it can.
+std::string CheckTerminal(const TtyState& tty) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal type is unknown";
+  if (std::string_view(term) == "dumb") {
+    return "TERM is \"dumb\": this terminal cannot move the cursor or show colours";
+  }
+  const auto size = tty.Size();
+  if (!size) return "cannot read the terminal's size";
+  if (size->columns < kColumns || size->rows < kRows) {
+    return "the terminal is " + std::to_string(size->columns) + " x " + std::to_string(size->rows) +
+           " cells; the show needs at least " + std::to_string(kColumns) + " x " +
+           std::to_string(kRows);
+  }
+  return "";
+}
+
+}  // namespace
+
+int RunInTerminal(const ShowOptions& options) {
+  std::string error;
+  auto tty = TtyState::Open(error);
+  if (!tty) return Refuse(error);
+  if (std::string why = CheckTerminal(*tty); !why.empty()) return Refuse(why);
+
+  const terminal_signals::RestoreTarget target{tty->input_fd(), tty->output_fd(),
+                                               tty->nonblocking_output_fd(), tty->saved()};
+  if (!terminal_signals::Install(target)) return Refuse("cannot set up signal handling");
+  if (!tty->EnterShowMode()) {
+    terminal_signals::Uninstall();
+    return Refuse("cannot set the terminal's input mode");
+  }
+
+  const std::optional<std::string> terminfo = ReadTerminfo(std::getenv("TERM"));
+  const ColourMode colour_mode = DetectColourMode(
+      std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM"), terminfo && TerminfoHasRgb(*terminfo));
+  TerminalSession session(*tty, colour_mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
+  int exit_code = kInternalError;
+  try {
+    session.Start();
+    Console console(session, session, session, {options.frames_per_second});
+    exit_code = RunShow(console);
+    console.PresentNow();
+  } catch (const std::exception& failure) {
+    error = failure.what();
+  }
+  {
+    terminal_signals::TerminalWriteGuard guard;
+    session.End();
+    tty->Restore();
+    terminal_signals::Uninstall();
+  }
+  if (!error.empty()) std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
+  return exit_code;
 }
 
 }  // namespace zizivi

@@ -1,0 +1,86 @@
+// What the terminal encoder costs: time to encode and bytes sent for a full
+// repaint and for the frames palette effects make. The "bytes" counter is the
+// size of one encoded frame.
+
+#include <benchmark/benchmark.h>
+
+#include "raster_logo/raster_logo.h"
+#include "terminal/frame_encoder.h"
+#include "tests/support/virtual_console.h"
+
+namespace zizivi {
+namespace {
+
+void EncodeRepeatedly(benchmark::State& state, const TerminalFrame* before,
+                      const TerminalFrame& after, ColourMode mode = ColourMode::kTrueColour) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string encoded = EncodeFrame(before, after, {mode});
+    bytes = encoded.size();
+    benchmark::DoNotOptimize(encoded.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The worst case: every cell a colour of its own, foreground and background.
+TerminalFrame EveryCellItsOwnColour() {
+  TerminalFrame frame;
+  for (std::size_t i = 0; i < frame.cells.size(); ++i) {
+    const auto v = static_cast<uint8_t>(i * 7);
+    frame.cells[i] = {U'▒',
+                      {v, static_cast<uint8_t>(255 - v), static_cast<uint8_t>(i)},
+                      {static_cast<uint8_t>(i), v, static_cast<uint8_t>(v / 2)}};
+  }
+  return frame;
+}
+
+// The busiest picture of the show: the act-2 logo, one block a cell.
+TerminalFrame LogoFrame(testing::VirtualConsole& vc) {
+  vc.console.ResetTextMode();
+  ShowRasterLogo(vc.console);
+  return CaptureFrame(vc.console.screen());
+}
+
+void BM_FullRepaintEveryCellItsOwnColour(benchmark::State& state) {
+  EncodeRepeatedly(state, nullptr, EveryCellItsOwnColour(),
+                   static_cast<ColourMode>(state.range(0)));
+}
+BENCHMARK(BM_FullRepaintEveryCellItsOwnColour)->Arg(0)->Arg(1)->ArgName("indexed256");
+
+void BM_FullRepaintLogo(benchmark::State& state) {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  EncodeRepeatedly(state, nullptr, LogoFrame(vc), static_cast<ColourMode>(state.range(0)));
+}
+BENCHMARK(BM_FullRepaintLogo)->Arg(0)->Arg(1)->ArgName("indexed256");
+
+// One ripple step on the logo: entries 2 and 7 rewritten, every ring cell
+// recoloured.
+void BM_RippleStepOnLogo(benchmark::State& state) {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  const TerminalFrame before = LogoFrame(vc);
+  vc.console.SetDacColor(7, 0, 20, 0);
+  vc.console.SetDacColor(2, 0, 44, 0);
+  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()));
+}
+BENCHMARK(BM_RippleStepOnLogo);
+
+// A palette write that recolours N cells, as N blocks spread over the
+// screen (every cell 2000 / N apart).
+void BM_PaletteWriteChangingNCells(benchmark::State& state) {
+  testing::VirtualConsole vc;
+  const auto cells = static_cast<int>(state.range(0));
+  for (int i = 0; i < cells; ++i) {
+    const int index = i * (kColumns * kRows / cells);
+    vc.console.WriteAt(static_cast<uint8_t>(index % kColumns + 1),
+                       static_cast<uint8_t>(index / kColumns + 1), 4, "█");
+  }
+  const TerminalFrame before = CaptureFrame(vc.console.screen());
+  vc.console.SetDacColor(4, 63, 21, 0);
+  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()));
+}
+BENCHMARK(BM_PaletteWriteChangingNCells)->Arg(1)->Arg(10)->Arg(80)->Arg(400)->Arg(2000);
+
+}  // namespace
+}  // namespace zizivi
+
+BENCHMARK_MAIN();

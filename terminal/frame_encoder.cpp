@@ -1,0 +1,321 @@
+#include "terminal/frame_encoder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+#include "screen/cp437.h"
+
+namespace zizivi {
+
+namespace {
+
+constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kWrapOff = "\x1b[?7l";
+constexpr std::string_view kWrapOn = "\x1b[?7h";
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kResetColours = "\x1b[0m";
+constexpr char kBell = '\a';
+
+constexpr std::array<uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+  out.append(digits, result.ptr);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  // A glyph must never reach the terminal as a control character.
+  const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+  const bool invalid = c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
+  if (control || invalid) c = U'?';
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendCursorPosition(std::string& out, CursorPosition at) {
+  out += kCsi;
+  if (at.row != 1 || at.column != 1) AppendNumber(out, at.row);
+  if (at.column != 1) {
+    out += ';';
+    AppendNumber(out, at.column);
+  }
+  out += 'H';
+}
+
+// A colour as the terminal is told it: the packed RGB in 24-bit mode, the
+// palette index otherwise. Two colours with the same key look the same. A
+// frame holds only the few colours of the palette, so the nearest index is
+// looked up once per colour, not once per cell.
+class ColourKeys {
+ public:
+  explicit ColourKeys(ColourMode mode) : mode_(mode) {}
+
+  ColourMode mode() const { return mode_; }
+
+  int Key(Rgb8 colour) {
+    const int packed = (colour.red << 16) | (colour.green << 8) | colour.blue;
+    if (mode_ == ColourMode::kTrueColour) return packed;
+    Slot& slot = slots_[(packed ^ (packed >> 7) ^ (packed >> 15)) % slots_.size()];
+    if (slot.packed != packed) slot = {packed, NearestIndexed256(colour)};
+    return slot.index;
+  }
+
+ private:
+  struct Slot {
+    int packed = -1;
+    int index = 0;
+  };
+  ColourMode mode_;
+  std::array<Slot, 64> slots_{};
+};
+
+bool IsBlank(char32_t glyph) {
+  return glyph == U' ';
+}
+
+// The state of the terminal the encoder is writing to, as far as it is known.
+class FrameWriter {
+ public:
+  FrameWriter(const EncodeOptions& options, ColourKeys& keys, std::optional<CursorPosition> cursor)
+      : keys_(keys), columns_(std::clamp(options.visible_columns, 0, kColumns)), cursor_(cursor) {}
+
+  std::string& out() { return out_; }
+
+  void MoveTo(CursorPosition to) {
+    if (cursor_ == to) return;
+    std::string best;
+    AppendCursorPosition(best, to);
+    if (cursor_) {
+      std::string relative = RelativeMove(*cursor_, to);
+      if (!relative.empty() && relative.size() < best.size()) best = std::move(relative);
+    }
+    out_ += best;
+    cursor_ = to;
+  }
+
+  void Put(const TerminalCell& cell) {
+    const int background = keys_.Key(cell.background);
+    const bool set_background = background != background_;
+    const int foreground = keys_.Key(cell.foreground);
+    const bool set_foreground = !IsBlank(cell.glyph) && foreground != foreground_;
+    if (set_foreground || set_background) {
+      out_ += kCsi;
+      if (set_foreground) AppendColour(38, cell.foreground, foreground);
+      if (set_foreground && set_background) out_ += ';';
+      if (set_background) AppendColour(48, cell.background, background);
+      out_ += 'm';
+      if (set_foreground) foreground_ = foreground;
+      background_ = background;
+    }
+    AppendUtf8(out_, cell.glyph);
+    // Past the last visible column the terminal keeps the cursor where it
+    // likes; the next move is absolute.
+    if (cursor_->column >= columns_) {
+      cursor_.reset();
+    } else {
+      ++cursor_->column;
+    }
+  }
+
+ private:
+  static std::string RelativeMove(CursorPosition from, CursorPosition to) {
+    std::string move;
+    if (from.row == to.row) {
+      if (to.column == 1) return "\r";
+      AppendCursorStep(move, to.column - from.column, 'C', 'D');
+    } else if (to.row > from.row && (to.column == 1 || to.column == from.column)) {
+      if (to.column != from.column) move += '\r';
+      AppendCursorStep(move, to.row - from.row, 'B', 'A');
+    }
+    return move;
+  }
+
+  static void AppendCursorStep(std::string& out, int steps, char forward, char back) {
+    out += kCsi;
+    if (std::abs(steps) != 1) AppendNumber(out, std::abs(steps));
+    out += steps > 0 ? forward : back;
+  }
+
+  void AppendColour(int selector, Rgb8 colour, int key) {
+    AppendNumber(out_, selector);
+    if (keys_.mode() == ColourMode::kIndexed256) {
+      out_ += ";5;";
+      AppendNumber(out_, key);
+      return;
+    }
+    out_ += ";2;";
+    AppendNumber(out_, colour.red);
+    out_ += ';';
+    AppendNumber(out_, colour.green);
+    out_ += ';';
+    AppendNumber(out_, colour.blue);
+  }
+
+  ColourKeys& keys_;
+  int columns_;
+  std::optional<CursorPosition> cursor_;
+  int foreground_ = -1;  // unknown
+  int background_ = -1;
+  std::string out_;
+};
+
+bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourKeys& keys) {
+  if (a.glyph != b.glyph) return false;
+  if (a == b) return true;
+  if (keys.Key(a.background) != keys.Key(b.background)) return false;
+  // A blank shows only its background.
+  return IsBlank(a.glyph) || keys.Key(a.foreground) == keys.Key(b.foreground);
+}
+
+bool CursorShown(const TerminalFrame& frame, int columns, int rows) {
+  return frame.cursor_visible && frame.cursor.column <= columns && frame.cursor.row <= rows;
+}
+
+}  // namespace
+
+TerminalFrame CaptureFrame(const TextScreen& screen) {
+  TerminalFrame frame;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      TerminalCell& cell = frame.cells[(row - 1) * kColumns + (column - 1)];
+      cell.glyph = kCp437ToUnicode[screen.At(column, row).code];
+      cell.foreground = ToRgb8(screen.ForegroundShown(column, row));
+      cell.background = ToRgb8(screen.BackgroundShown(column, row));
+    }
+  }
+  frame.cursor = screen.cursor();
+  frame.cursor_visible = screen.cursor_visible();
+  frame.bells_rung = screen.bells_rung();
+  return frame;
+}
+
+std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
+                        const EncodeOptions& options) {
+  const int columns = std::clamp(options.visible_columns, 0, kColumns);
+  const int rows = std::clamp(options.visible_rows, 0, kRows);
+  const bool was_shown = before == nullptr || CursorShown(*before, columns, rows);
+  std::optional<CursorPosition> known_cursor;
+  if (before != nullptr && was_shown) known_cursor = before->cursor;
+
+  ColourKeys keys(options.colour_mode);
+  FrameWriter writer(options, keys, known_cursor);
+  std::string& out = writer.out();
+  if (before == nullptr) {
+    out += kResetColours;
+    out += kWrapOff;
+  }
+  bool cursor_hidden = !was_shown;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const std::size_t index = (row - 1) * kColumns + (column - 1);
+      const TerminalCell& cell = after.cells[index];
+      if (before != nullptr && LooksTheSame(before->cells[index], cell, keys)) {
+        continue;
+      }
+      if (!cursor_hidden) {
+        out += kHideCursor;  // no cursor flickering over the cells being drawn
+        cursor_hidden = true;
+      }
+      writer.MoveTo({column, row});
+      writer.Put(cell);
+    }
+  }
+  if (CursorShown(after, columns, rows)) {
+    writer.MoveTo(after.cursor);
+    if (cursor_hidden) out += kShowCursor;
+  } else if (!cursor_hidden) {
+    out += kHideCursor;
+  }
+
+  if (out.size() >= kSynchronizedOutputMinBytes) {
+    out.insert(0, kSyncBegin);
+    out += kSyncEnd;
+  }
+  if (before != nullptr && after.bells_rung > before->bells_rung) out += kBell;
+  return std::move(out);
+}
+
+std::string EncodeSessionStart(int terminal_rows) {
+  std::string out(kResetColours);
+  AppendCursorPosition(out, {1, std::max(terminal_rows, 1)});
+  out.append(static_cast<std::size_t>(std::max(terminal_rows, 0)), '\n');
+  out += kWrapOff;
+  out += "\x1b[H";
+  return out;
+}
+
+std::string EncodeSessionEnd(const TerminalFrame& last) {
+  std::string out(kSyncEnd);
+  out += kResetColours;
+  out += kWrapOn;
+  AppendCursorPosition(out, last.cursor);
+  out += kShowCursor;
+  return out;
+}
+
+std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows) {
+  std::string out(kResetColours);
+  if (terminal_columns > kColumns) {
+    for (int row = 1; row <= std::min(terminal_rows, kRows); ++row) {
+      AppendCursorPosition(out, {kColumns + 1, row});
+      out += "\x1b[K";  // to the end of the row
+    }
+  }
+  if (terminal_rows > kRows) {
+    AppendCursorPosition(out, {1, kRows + 1});
+    out += "\x1b[J";  // to the end of the screen
+  }
+  return out;
+}
+
+uint8_t NearestIndexed256(Rgb8 colour) {
+  const int channels[3] = {colour.red, colour.green, colour.blue};
+  int cube_index = 16;
+  int cube_distance = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    int step = 0;
+    for (int s = 1; s < 6; ++s) {
+      if (std::abs(kCubeLevels[s] - channels[channel]) <
+          std::abs(kCubeLevels[step] - channels[channel])) {
+        step = s;
+      }
+    }
+    constexpr int kWeights[3] = {36, 6, 1};
+    cube_index += kWeights[channel] * step;
+    const int difference = kCubeLevels[step] - channels[channel];
+    cube_distance += difference * difference;
+  }
+  // The grey nearest to a colour is the ramp level nearest to its mean.
+  const int sum = channels[0] + channels[1] + channels[2];
+  int grey_step = 0;
+  for (int i = 1; i < 24; ++i) {
+    if (std::abs(3 * (8 + 10 * i) - sum) < std::abs(3 * (8 + 10 * grey_step) - sum)) grey_step = i;
+  }
+  int grey_distance = 0;
+  for (int value : channels) {
+    const int difference = 8 + 10 * grey_step - value;
+    grey_distance += difference * difference;
+  }
+  return static_cast<uint8_t>(grey_distance < cube_distance ? 232 + grey_step : cube_index);
+}
+
+}  // namespace zizivi

@@ -1,0 +1,73 @@
+#pragma once
+// Turning text-screen frames into the bytes a terminal needs: a pure encoder
+// of the difference between the frame last sent and the next one. It knows
+// nothing of ttys or signals, so recordings can use it too.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screen/palette.h"
+#include "screen/text_screen.h"
+
+namespace zizivi {
+
+enum class ColourMode { kTrueColour, kIndexed256 };
+
+// A cell as the terminal shows it: a one-column glyph and resolved colours.
+struct TerminalCell {
+  char32_t glyph = U' ';
+  Rgb8 foreground{};
+  Rgb8 background{};
+  friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+};
+
+struct TerminalFrame {
+  std::array<TerminalCell, kColumns * kRows> cells{};
+  CursorPosition cursor{};
+  bool cursor_visible = true;
+  int bells_rung = 0;  // as counted by the screen since the show started
+};
+
+// The frame a terminal should show for the screen: glyphs by kCp437ToUnicode,
+// colours from the live palette.
+TerminalFrame CaptureFrame(const TextScreen& screen);
+
+struct EncodeOptions {
+  ColourMode colour_mode = ColourMode::kTrueColour;
+  // The part of the 80 x 25 screen the terminal can show; cells beyond it are
+  // not sent, so a small terminal neither wraps nor scrolls.
+  int visible_columns = kColumns;
+  int visible_rows = kRows;
+};
+
+// The bytes that turn a terminal showing `before` (nullptr: unknown, repaint
+// everything) into `after`. A bell rung since `before` sends one BEL; a
+// repaint rings none.
+std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
+                        const EncodeOptions& options = {});
+
+// Bytes sent once before the first frame: what the terminal showed is
+// scrolled into its scrollback (terminal_rows newlines from the bottom row),
+// line wrap off, cursor home.
+std::string EncodeSessionStart(int terminal_rows);
+
+// Bytes sent after the last frame: colours reset, cursor visible, line wrap
+// on, synchronized output ended, cursor at the frame's cursor position.
+std::string EncodeSessionEnd(const TerminalFrame& last);
+
+// Bytes that blank what a terminal of the given size shows beside and below
+// the 80 x 25 screen, in its default colours, for a repaint after a resize or
+// a suspend left foreign text there. The screen's own cells are left to the
+// repaint, so nothing flashes and nothing is pushed into the scrollback.
+std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows);
+
+// The 256-colour index nearest to `colour`, from the 6 x 6 x 6 cube (16-231)
+// or the grey ramp (232-255); never 0-15, which users re-theme.
+uint8_t NearestIndexed256(Rgb8 colour);
+
+// Frames larger than this are wrapped in synchronized-output marks so the
+// terminal shows them at once.
+inline constexpr std::size_t kSynchronizedOutputMinBytes = 4096;
+
+}  // namespace zizivi

@@ -1,0 +1,40 @@
+#pragma once
+// Bytes typed at a terminal, turned into keys as the PC keyboard gives them:
+// ordinary keys as their code, cursor and function keys as code 0 with the
+// key's scan code. Pure: the caller feeds bytes with the time they came.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "screen/machine.h"
+
+namespace zizivi {
+
+class KeyParser {
+ public:
+  // A lone ESC is the Escape key once this long has passed without the rest
+  // of an escape sequence.
+  static constexpr int64_t kEscapeTimeoutMs = 50;
+
+  void Feed(std::string_view bytes, int64_t now_ms);
+  // The oldest complete key by `now_ms`, if any.
+  std::optional<Key> TakeKey(int64_t now_ms);
+  // When a waiting partial sequence turns into keys, if one is waiting.
+  std::optional<int64_t> PendingDeadlineMs() const;
+
+ private:
+  void FeedByte(char byte);
+  void TryCompleteSequence();
+  void FlushPending();
+  void PushOrdinary(uint8_t byte);
+  void PushExtended(uint8_t scan_code) { keys_.push_back({0, scan_code}); }
+
+  std::deque<Key> keys_;
+  std::string pending_;  // an escape sequence begun but not ended
+  int64_t pending_since_ms_ = 0;
+};
+
+}  // namespace zizivi

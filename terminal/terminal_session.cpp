@@ -1,0 +1,166 @@
+#include "terminal/terminal_session.h"
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "terminal/terminal_signals.h"
+
+namespace zizivi {
+
+namespace {
+
+// Delays end within this of their deadline; the kernel's default allows 50 us.
+constexpr unsigned long kTimerSlackNs = 10'000;
+constexpr int64_t kNsPerMs = 1'000'000;
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+int64_t MonotonicMs() {
+  return MonotonicNs() / kNsPerMs;
+}
+
+// Where the cursor is left when a signal ends the show: below the show when
+// the terminal has room, else on its last row.
+std::string SignalRestoreBytes(TerminalSize size) {
+  TerminalFrame frame;
+  frame.cursor = {1, std::min(size.rows, kRows + 1)};
+  return EncodeSessionEnd(frame);
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size)
+    : tty_(tty), options_{colour_mode}, size_(size) {
+  Resize(size);
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+}
+
+void TerminalSession::Start() {
+  Send(EncodeSessionStart(size_.rows));
+  show_start_ns_ = MonotonicNs();
+}
+
+void TerminalSession::End() {
+  TerminalFrame last = last_sent_.value_or(TerminalFrame{});
+  Send(EncodeSessionEnd(last));
+}
+
+ShowTimeMs TerminalSession::NowMs() {
+  latest_now_ms_ = std::max(latest_now_ms_, (MonotonicNs() - show_start_ns_) / kNsPerMs);
+  return latest_now_ms_;
+}
+
+void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
+  HandleSignals();
+  waiting_until_ms_ = deadline_ms;
+  const int64_t wait_ns = show_start_ns_ + deadline_ms * kNsPerMs - MonotonicNs();
+  if (wait_ns <= 0) return;
+  const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
+                         static_cast<long>(wait_ns % 1'000'000'000)};
+  pollfd watched[2] = {{terminal_signals::WakeFd(), POLLIN, 0},
+                       {input_open_ ? tty_.input_fd() : -1, POLLIN, 0}};
+  if (ppoll(watched, 2, &timeout, nullptr) <= 0) return;
+  if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) input_open_ = false;
+  if (watched[1].revents & POLLIN) ReadKeys();
+  if (watched[0].revents & POLLIN) HandleSignals();
+}
+
+std::optional<Key> TerminalSession::TakeKey() {
+  ReadKeys();
+  HandleSignals();
+  return keys_.TakeKey(MonotonicMs());
+}
+
+bool TerminalSession::TakeBreak() {
+  if (!terminal_signals::TakeBreak()) return false;
+  // The tty discards output still queued when Ctrl-C is typed, so the
+  // terminal may hold a cut frame: the next one is sent whole.
+  last_sent_.reset();
+  return true;
+}
+
+void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
+  HandleSignals();
+  const TerminalFrame frame = CaptureFrame(screen);
+  Send(EncodeFrame(last_sent_ ? &*last_sent_ : nullptr, frame, options_));
+  last_sent_ = frame;
+}
+
+void TerminalSession::HandleSignals() {
+  terminal_signals::DrainWake();
+  if (const auto stopped_at_ns = terminal_signals::TakeResumed()) {
+    tty_.EnterShowMode();
+    Rebase(*stopped_at_ns != 0 ? stopped_at_ns : std::nullopt);
+    terminal_signals::TakeResized();  // the repaint below covers it
+    if (const auto size = tty_.Size()) Resize(*size);
+    Repaint();
+  } else if (terminal_signals::TakeResized()) {
+    if (const auto size = tty_.Size()) Resize(*size);
+    Repaint();
+  }
+}
+
+void TerminalSession::ReadKeys() {
+  char bytes[256];
+  while (input_open_) {
+    const ssize_t got = read(tty_.input_fd(), bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) input_open_ = false;
+    if (got <= 0) return;
+    keys_.Feed({bytes, static_cast<std::size_t>(got)}, MonotonicMs());
+  }
+}
+
+void TerminalSession::Resize(TerminalSize size) {
+  size_ = size;
+  options_.visible_columns = std::min(size.columns, kColumns);
+  options_.visible_rows = std::min(size.rows, kRows);
+  terminal_signals::SetRestoreBytes(SignalRestoreBytes(size));
+}
+
+void TerminalSession::Repaint() {
+  if (!last_sent_) return;
+  Send(EncodeEraseBeyondScreen(size_.columns, size_.rows) +
+       EncodeFrame(nullptr, *last_sent_, options_));
+}
+
+// Show time does not pass while the program is stopped: it goes on from
+// where it stopped (or, when stopped from outside, from the end of the wait
+// in progress), never backwards.
+void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
+  const int64_t now_ns = MonotonicNs();
+  int64_t resume_show_ns = 0;
+  if (stopped_at_ns) {
+    resume_show_ns = *stopped_at_ns - show_start_ns_;
+  } else {
+    resume_show_ns = std::max(latest_now_ms_, waiting_until_ms_) * kNsPerMs;
+  }
+  resume_show_ns = std::max(resume_show_ns, latest_now_ms_ * kNsPerMs);
+  if (now_ns - show_start_ns_ > resume_show_ns) show_start_ns_ = now_ns - resume_show_ns;
+}
+
+// One write() a frame, never cut by a signal handler's restore bytes.
+void TerminalSession::Send(const std::string& bytes) {
+  terminal_signals::TerminalWriteGuard guard;
+  std::size_t sent = 0;
+  while (output_open_ && sent < bytes.size()) {
+    const ssize_t written = write(tty_.output_fd(), bytes.data() + sent, bytes.size() - sent);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      output_open_ = false;  // the terminal is gone; the show runs on unseen
+      return;
+    }
+    sent += static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace zizivi

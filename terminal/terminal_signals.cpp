@@ -1,0 +1,219 @@
+#include "terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+namespace zizivi::terminal_signals {
+
+namespace {
+
+constexpr std::array kTerminatingSignals = {SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr std::array kNotingSignals = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
+constexpr std::size_t kHandledSignalCount =
+    kTerminatingSignals.size() + kCrashSignals.size() + kNotingSignals.size();
+constexpr std::size_t kRestoreBytesMax = 128;
+
+// Everything the handlers touch. Written by the program only with the
+// handlers' signals blocked.
+struct HandlerState {
+  RestoreTarget target;
+  char restore_bytes[kRestoreBytesMax] = {};
+  std::size_t restore_length = 0;
+  int wake_read_fd = -1;
+  int wake_write_fd = -1;
+  std::atomic<int> break_pressed{0};
+  std::atomic<int> resized{0};
+  std::atomic<int> resumed{0};
+  std::atomic<int64_t> stopped_at_ns{0};
+  std::array<int, kHandledSignalCount> signals{};
+  std::array<struct sigaction, kHandledSignalCount> previous{};
+  bool installed = false;
+};
+HandlerState state;
+
+alignas(16) char alternate_stack[64 * 1024];
+
+void Wake() {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = write(state.wake_write_fd, &byte, 1);
+}
+
+void WriteAll(int fd, const char* bytes, std::size_t length, bool once) {
+  while (fd >= 0 && length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0 || once) return;
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+// Async-signal-safe. On a hang-up the terminal may be gone: nothing may block.
+void RestoreTerminal(bool hung_up) {
+  if (hung_up) {
+    WriteAll(state.target.nonblocking_output_fd, state.restore_bytes, state.restore_length, true);
+  } else {
+    WriteAll(state.target.output_fd, state.restore_bytes, state.restore_length, false);
+  }
+  tcsetattr(state.target.tty_fd, hung_up ? TCSANOW : TCSAFLUSH, &state.target.saved);
+}
+
+void InstallHandler(int signal_number, void (*handler)(int), int flags);
+
+void Reraise(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal_number);
+}
+
+void OnTerminatingSignal(int signal_number) {
+  RestoreTerminal(signal_number == SIGHUP);
+  Reraise(signal_number);
+}
+
+void OnCrashSignal(int signal_number) {
+  RestoreTerminal(false);
+  Reraise(signal_number);
+}
+
+void OnStop(int signal_number);
+
+void OnNotingSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (signal_number == SIGINT) state.break_pressed = 1;
+  if (signal_number == SIGWINCH) state.resized = 1;
+  if (signal_number == SIGCONT) state.resumed = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+// Ctrl-Z: the terminal as it was while stopped; back in the show's state on
+// resume (the show repaints when it sees `resumed`).
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  state.stopped_at_ns.store(int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+  RestoreTerminal(false);
+  Reraise(signal_number);  // stops here, unless the process group is orphaned
+  InstallHandler(SIGTSTP, &OnStop, SA_RESTART);
+  state.resumed = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void InstallHandler(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigfillset(&action.sa_mask);  // no handler interrupts another
+  sigaction(signal_number, &action, nullptr);
+}
+
+sigset_t WritingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kTerminatingSignals) sigaddset(&set, s);
+  for (int s : kNotingSignals) sigaddset(&set, s);
+  return set;
+}
+
+}  // namespace
+
+bool Install(const RestoreTarget& target) {
+  int wake[2];
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    close(wake[0]);
+    close(wake[1]);
+    return false;
+  }
+  state.target = target;
+  state.wake_read_fd = wake[0];
+  state.wake_write_fd = wake[1];
+  std::size_t slot = 0;
+  auto install = [&slot](int signal_number, void (*handler)(int), int flags) {
+    state.signals[slot] = signal_number;
+    sigaction(signal_number, nullptr, &state.previous[slot++]);
+    InstallHandler(signal_number, handler, flags);
+  };
+  for (int s : kTerminatingSignals) install(s, &OnTerminatingSignal, 0);
+  for (int s : kCrashSignals) install(s, &OnCrashSignal, SA_ONSTACK);
+  for (int s : kNotingSignals) install(s, s == SIGTSTP ? &OnStop : &OnNotingSignal, SA_RESTART);
+  state.installed = true;
+  return true;
+}
+
+void Uninstall() {
+  if (!state.installed) return;
+  for (std::size_t slot = 0; slot < kHandledSignalCount; ++slot) {
+    sigaction(state.signals[slot], &state.previous[slot], nullptr);
+  }
+  stack_t no_stack{};
+  no_stack.ss_flags = SS_DISABLE;
+  sigaltstack(&no_stack, nullptr);
+  close(state.wake_read_fd);
+  close(state.wake_write_fd);
+  state.wake_read_fd = state.wake_write_fd = -1;
+  state.installed = false;
+}
+
+void SetRestoreBytes(std::string_view bytes) {
+  sigset_t all, previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  state.restore_length = std::min(bytes.size(), kRestoreBytesMax);
+  std::memcpy(state.restore_bytes, bytes.data(), state.restore_length);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+int WakeFd() {
+  return state.wake_read_fd;
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (read(state.wake_read_fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool TakeBreak() {
+  return state.break_pressed.exchange(0) != 0;
+}
+
+bool TakeResized() {
+  return state.resized.exchange(0) != 0;
+}
+
+std::optional<int64_t> TakeResumed() {
+  if (state.resumed.exchange(0) == 0) return std::nullopt;
+  return state.stopped_at_ns.exchange(0);
+}
+
+TerminalWriteGuard::TerminalWriteGuard() {
+  const sigset_t writing = WritingSignals();
+  sigprocmask(SIG_BLOCK, &writing, &previous_);
+}
+
+TerminalWriteGuard::~TerminalWriteGuard() {
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+}  // namespace zizivi::terminal_signals

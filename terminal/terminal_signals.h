@@ -1,0 +1,59 @@
+#pragma once
+// Signals while the show owns the terminal. Every way out puts the terminal
+// back: the handlers restore it with async-signal-safe calls only, then let
+// the signal do what it would have done. Ctrl-C is Ctrl-Break; resizes and
+// resumes are noted for the show to repaint. This is the only place with
+// process-wide state, because signal handlers need it.
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zizivi::terminal_signals {
+
+struct RestoreTarget {
+  int tty_fd = -1;                 // termios are restored on this
+  int output_fd = -1;              // restore bytes are written here
+  int nonblocking_output_fd = -1;  // and here on a hang-up, or not at all when -1
+  termios saved{};
+};
+
+// Installs the handlers. Returns false (and installs nothing) when the
+// self-pipe or the alternate signal stack cannot be made.
+bool Install(const RestoreTarget& target);
+// Puts the previous handlers back.
+void Uninstall();
+
+// The bytes a handler writes before restoring termios: colours reset,
+// cursor shown and placed, line wrap on. Copied with signals blocked.
+void SetRestoreBytes(std::string_view bytes);
+
+// Readable whenever a signal has arrived that the show should look at.
+int WakeFd();
+void DrainWake();
+
+// Each true once per event since the last call.
+bool TakeBreak();
+bool TakeResized();
+// A resume after a stop; gives the monotonic time in ns when the stop began
+// when this program stopped itself (Ctrl-Z), 0 when it was stopped from
+// outside.
+std::optional<int64_t> TakeResumed();
+
+// Blocks the signals whose handlers write to the terminal, for as long as it
+// lives, so a frame is never cut by restore bytes.
+class TerminalWriteGuard {
+ public:
+  TerminalWriteGuard();
+  ~TerminalWriteGuard();
+  TerminalWriteGuard(const TerminalWriteGuard&) = delete;
+  TerminalWriteGuard& operator=(const TerminalWriteGuard&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace zizivi::terminal_signals

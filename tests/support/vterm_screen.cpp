@@ -1,0 +1,158 @@
+#include "tests/support/vterm_screen.h"
+
+#include <vterm.h>
+
+#include <sstream>
+
+#include "screen/cp437.h"
+
+namespace zizivi::testing {
+
+namespace {
+
+VTermColor RgbColour(Rgb8 colour) {
+  VTermColor result;
+  vterm_color_rgb(&result, colour.red, colour.green, colour.blue);
+  return result;
+}
+
+// The 16 colours of the VGA text palette, so that a test sees the same RGB
+// whether a display used an index or 24-bit colour.
+void SetVgaPalette(VTermState* state) {
+  const Palette vga = Palette::VgaDefault();
+  for (uint8_t colour = 0; colour < 16; ++colour) {
+    const VTermColor rgb = RgbColour(ToRgb8(vga.ColourShown(colour)));
+    vterm_state_set_palette_color(state, colour, &rgb);
+  }
+  VTermColor foreground = RgbColour(ToRgb8(vga.ColourShown(7)));
+  VTermColor background = RgbColour(ToRgb8(vga.ColourShown(0)));
+  vterm_state_set_default_colors(state, &foreground, &background);
+}
+
+std::string Describe(Rgb8 colour) {
+  std::ostringstream out;
+  out << "(" << int{colour.red} << "," << int{colour.green} << "," << int{colour.blue} << ")";
+  return out.str();
+}
+
+}  // namespace
+
+struct VtermCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<VtermScreen*>(user)->cursor_visible_ = value->boolean != 0;
+    }
+    return 1;
+  }
+  static int Bell(void* user) {
+    ++static_cast<VtermScreen*>(user)->bells_rung_;
+    return 1;
+  }
+};
+
+namespace {
+const VTermScreenCallbacks kScreenCallbacks = {
+    .damage = nullptr,
+    .moverect = nullptr,
+    .movecursor = nullptr,
+    .settermprop = &VtermCallbacks::SetTermProp,
+    .bell = &VtermCallbacks::Bell,
+    .resize = nullptr,
+    .sb_pushline = nullptr,
+    .sb_popline = nullptr,
+};
+}  // namespace
+
+VtermScreen::VtermScreen(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
+  vterm_set_utf8(vterm_, 1);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  vterm_screen_reset(screen_, 1);
+  SetVgaPalette(vterm_obtain_state(vterm_));
+}
+
+VtermScreen::~VtermScreen() {
+  vterm_free(vterm_);
+}
+
+void VtermScreen::Feed(std::string_view bytes) {
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+namespace {
+
+VTermScreenCell CellAt(VTermScreen* screen, int column, int row) {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+  return cell;
+}
+
+Rgb8 Resolve(VTermScreen* screen, VTermColor colour) {
+  vterm_screen_convert_color_to_rgb(screen, &colour);
+  return {colour.rgb.red, colour.rgb.green, colour.rgb.blue};
+}
+
+}  // namespace
+
+char32_t VtermScreen::Glyph(int column, int row) const {
+  const VTermScreenCell cell = CellAt(screen_, column, row);
+  return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
+}
+
+Rgb8 VtermScreen::Foreground(int column, int row) const {
+  const VTermScreenCell cell = CellAt(screen_, column, row);
+  return Resolve(screen_, cell.attrs.reverse ? cell.bg : cell.fg);
+}
+
+Rgb8 VtermScreen::Background(int column, int row) const {
+  const VTermScreenCell cell = CellAt(screen_, column, row);
+  return Resolve(screen_, cell.attrs.reverse ? cell.fg : cell.bg);
+}
+
+CursorPosition VtermScreen::Cursor() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return {position.col + 1, position.row + 1};
+}
+
+bool VtermScreen::CursorVisible() const {
+  return cursor_visible_;
+}
+
+std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      std::ostringstream where;
+      where << "cell (" << column << ", " << row << "): ";
+      const char32_t glyph = kCp437ToUnicode[model.At(column, row).code];
+      if (terminal.Glyph(column, row) != glyph) {
+        where << "glyph U+" << std::hex << static_cast<uint32_t>(terminal.Glyph(column, row))
+              << ", model U+" << static_cast<uint32_t>(glyph);
+        return where.str();
+      }
+      const Rgb8 background = ToRgb8(model.BackgroundShown(column, row));
+      if (terminal.Background(column, row) != background) {
+        return where.str() + "background " + Describe(terminal.Background(column, row)) +
+               ", model " + Describe(background);
+      }
+      const Rgb8 foreground = ToRgb8(model.ForegroundShown(column, row));
+      if (glyph != U' ' && terminal.Foreground(column, row) != foreground) {
+        return where.str() + "foreground " + Describe(terminal.Foreground(column, row)) +
+               ", model " + Describe(foreground);
+      }
+    }
+  }
+  if (terminal.CursorVisible() != model.cursor_visible()) {
+    return std::string("cursor ") + (terminal.CursorVisible() ? "shown" : "hidden") + ", model " +
+           (model.cursor_visible() ? "shown" : "hidden");
+  }
+  if (model.cursor_visible() && terminal.Cursor() != model.cursor()) {
+    std::ostringstream out;
+    out << "cursor at (" << terminal.Cursor().column << ", " << terminal.Cursor().row
+        << "), model (" << model.cursor().column << ", " << model.cursor().row << ")";
+    return out.str();
+  }
+  return "";
+}
+
+}  // namespace zizivi::testing

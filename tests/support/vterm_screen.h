@@ -1,0 +1,44 @@
+#pragma once
+// A real terminal emulator (libvterm) for tests: feed it what a display
+// writes and read back every cell as a terminal would show it.
+
+#include <string>
+#include <string_view>
+
+#include "screen/palette.h"
+#include "screen/text_screen.h"
+
+struct VTerm;
+struct VTermScreen;
+
+namespace zizivi::testing {
+
+class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
+ public:
+  explicit VtermScreen(int rows = kRows, int columns = kColumns);
+  ~VtermScreen();
+  VtermScreen(const VtermScreen&) = delete;
+  VtermScreen& operator=(const VtermScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  char32_t Glyph(int column, int row) const;   // 1-based; an empty cell is U' '
+  Rgb8 Foreground(int column, int row) const;  // resolved to RGB
+  Rgb8 Background(int column, int row) const;
+  CursorPosition Cursor() const;
+  bool CursorVisible() const;
+  int bells_rung() const { return bells_rung_; }  // BEL bytes received
+
+ private:
+  friend struct VtermCallbacks;
+  VTerm* vterm_;
+  ::VTermScreen* screen_;
+  bool cursor_visible_ = true;
+  int bells_rung_ = 0;
+};
+
+// "" when every cell's glyph and colours and the cursor match the model;
+// otherwise a one-line description of the first difference. A blank cell
+// shows no foreground, so only its background is compared.
+std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model);
+
+}  // namespace zizivi::testing

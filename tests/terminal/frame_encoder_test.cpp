@@ -1,0 +1,361 @@
+// The terminal encoder, read back by a real terminal emulator (libvterm):
+// randomised shows must leave exactly the model's screen on the terminal,
+// diffed frames must equal a full repaint, and small frames stay small.
+
+#include "terminal/frame_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "show/show.h"
+#include "tests/support/virtual_console.h"
+#include "tests/support/vterm_screen.h"
+
+namespace zizivi {
+namespace {
+
+using testing::VirtualConsole;
+using testing::VtermScreen;
+
+// Escape shown as \e so golden byte strings read like terminal sequences.
+std::string Readable(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\x1b') {
+      out += "\\e";
+    } else if (c == '\a') {
+      out += "\\a";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Every cell's glyph and colours and the cursor of two terminals; "" when equal.
+std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int rows = kRows,
+                             int columns = kColumns) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const bool same =
+          a.Glyph(column, row) == b.Glyph(column, row) &&
+          a.Background(column, row) == b.Background(column, row) &&
+          (a.Glyph(column, row) == U' ' || a.Foreground(column, row) == b.Foreground(column, row));
+      if (!same) {
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") differs";
+      }
+    }
+  }
+  if (a.CursorVisible() != b.CursorVisible()) return "cursor visibility differs";
+  if (a.CursorVisible() && a.Cursor() != b.Cursor()) return "cursor position differs";
+  return "";
+}
+
+// A display that sends every frame as a diff to one terminal and checks it
+// against the model and against a full repaint on a fresh terminal.
+class CheckingDisplay final : public Display {
+ public:
+  explicit CheckingDisplay(ColourMode mode) : options_{mode} {}
+
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
+    const TerminalFrame frame = CaptureFrame(screen);
+    const std::string diff = EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
+    for (char c : diff) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool allowed = byte >= 0x20 || c == '\x1b' || c == '\a' || c == '\r' || c == '\n';
+      ASSERT_TRUE(allowed) << "raw control byte " << int{byte} << " at " << at_ms << " ms";
+    }
+    diffed_.Feed(diff);
+    if (last_ && frame.bells_rung > last_->bells_rung) ++bells_expected_;
+    ASSERT_EQ(diffed_.bells_rung(), bells_expected_) << "at " << at_ms << " ms";
+    VtermScreen repainted;
+    repainted.Feed(EncodeFrame(nullptr, frame, options_));
+    ASSERT_EQ(CompareTerminals(diffed_, repainted), "") << "diff and repaint, " << at_ms << " ms";
+    if (options_.colour_mode == ColourMode::kTrueColour) {
+      ASSERT_EQ(testing::CompareWithModel(diffed_, screen), "") << "at " << at_ms << " ms";
+    }
+    last_ = frame;
+    ++frames;
+  }
+
+  int frames = 0;
+
+ private:
+  EncodeOptions options_;
+  std::optional<TerminalFrame> last_;
+  VtermScreen diffed_;
+  int bells_expected_ = 0;
+};
+
+// The operations the acts use, in random order and with random arguments,
+// weighted towards the palette writes and single cells the effects are made of.
+void RunRandomShow(Console& console, uint32_t seed, int steps) {
+  std::mt19937 random(seed);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto byte = [&pick](int low, int high) { return static_cast<uint8_t>(pick(low, high)); };
+  constexpr uint8_t kShownEntries[] = {0, 1, 2, 3, 4, 5, 7, 20, 56, 57, 60, 63};
+  for (int step = 0; step < steps; ++step) {
+    switch (pick(0, 12)) {
+      case 0:
+      case 1:
+      case 2: {
+        std::vector<uint8_t> codes(pick(1, 90));
+        for (uint8_t& code : codes) code = pick(0, 3) == 0 ? byte(0, 255) : byte(176, 223);
+        console.WriteAt(byte(0, 81), byte(0, 26), byte(0, 255), Text::FromCodes(codes));
+        break;
+      }
+      case 3:
+        console.WriteChar(byte(0, 255));
+        break;
+      case 4:
+        console.LineEnd();
+        break;
+      case 5:
+      case 6:
+        console.SetDacColor(kShownEntries[pick(0, 11)], byte(0, 255), byte(0, 255), byte(0, 255));
+        break;
+      case 7:
+        console.SetPaper(byte(0, 7));
+        break;
+      case 8:
+        if (pick(0, 9) == 0) console.ResetTextMode();
+        if (pick(0, 9) == 0) console.ClearScreen();
+        break;
+      case 9:
+        pick(0, 1) ? console.HideCursor() : console.ShowCursor();
+        break;
+      case 10:
+        console.MoveCursor(byte(1, 80), byte(1, 25));
+        break;
+      default:
+        console.Delay(static_cast<uint16_t>(pick(0, 40)));
+    }
+  }
+  console.PresentNow();
+}
+
+struct RandomShowCase {
+  uint32_t seed;
+  ColourMode mode;
+};
+void PrintTo(const RandomShowCase& c, std::ostream* out) {
+  *out << "seed" << c.seed << (c.mode == ColourMode::kTrueColour ? "_24bit" : "_256");
+}
+
+class EncoderOnRandomShows : public ::testing::TestWithParam<RandomShowCase> {};
+
+TEST_P(EncoderOnRandomShows, TerminalShowsTheModelAfterEveryFrame) {
+  CheckingDisplay display(GetParam().mode);
+  VirtualClock clock;
+  ScriptedKeyboard keyboard(clock, {});
+  Console console(clock, keyboard, display, {60});
+  RunRandomShow(console, GetParam().seed, 3000);
+  EXPECT_GT(display.frames, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
+                         ::testing::Values(RandomShowCase{1, ColourMode::kTrueColour},
+                                           RandomShowCase{2, ColourMode::kTrueColour},
+                                           RandomShowCase{3, ColourMode::kTrueColour},
+                                           RandomShowCase{4, ColourMode::kIndexed256},
+                                           RandomShowCase{5, ColourMode::kIndexed256}));
+
+TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
+  for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::kIndexed256}) {
+    CheckingDisplay display(mode);
+    VirtualClock clock;
+    ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
+    Console console(clock, keyboard, display, {60});
+    EXPECT_EQ(RunShow(console), 0);
+    console.PresentNow();
+    EXPECT_GT(display.frames, 60);
+  }
+}
+
+// Small frames, byte for byte: only changed cells, colour codes where a run
+// changes, the shortest cursor move, nothing at all when nothing changed.
+struct SmallFrameCase {
+  const char* name;
+  void (*change)(Console&);
+  const char* expected;
+};
+void PrintTo(const SmallFrameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EncoderSmallFrames : public ::testing::TestWithParam<SmallFrameCase> {};
+
+TEST_P(EncoderSmallFrames, SendsOnlyWhatChanged) {
+  VirtualConsole vc;
+  vc.console.HideCursor();
+  vc.console.WriteAt(1, 5, 4, "\xe2\x96\x88\xe2\x96\x88");  // "██" in red
+  const TerminalFrame before = CaptureFrame(vc.console.screen());
+  GetParam().change(vc.console);
+  const TerminalFrame after = CaptureFrame(vc.console.screen());
+  EXPECT_EQ(Readable(EncodeFrame(&before, after)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderSmallFrames,
+    ::testing::Values(
+        SmallFrameCase{"Nothing", [](Console&) {}, ""},
+        SmallFrameCase{"CursorMovedWhileHidden", [](Console& c) { c.MoveCursor(9, 9); }, ""},
+        SmallFrameCase{"OneCell", [](Console& c) { c.WriteAt(5, 3, 14, "A"); },
+                       "\\e[3;5H\\e[38;2;255;255;85;48;2;0;0;0mA"},
+        SmallFrameCase{"AdjacentCellsShareOneMoveAndColour",
+                       [](Console& c) { c.WriteAt(5, 3, 14, "AB"); },
+                       "\\e[3;5H\\e[38;2;255;255;85;48;2;0;0;0mAB"},
+        SmallFrameCase{"AGapOnTheRowIsAShortMove",
+                       [](Console& c) {
+                         c.WriteAt(5, 3, 14, "A");
+                         c.WriteAt(9, 3, 14, "B");
+                       },
+                       "\\e[3;5H\\e[38;2;255;255;85;48;2;0;0;0mA\\e[3CB"},
+        SmallFrameCase{"ColourChangesMidRun",
+                       [](Console& c) {
+                         c.WriteAt(5, 3, 14, "A");
+                         c.WriteAt(6, 3, 15, "B");
+                       },
+                       "\\e[3;5H\\e[38;2;255;255;85;48;2;0;0;0mA\\e[38;2;255;255;255mB"},
+        SmallFrameCase{"PaletteWriteRecoloursTheCellsShowingIt",
+                       [](Console& c) { c.SetDacColor(4, 63, 0, 63); },
+                       "\\e[5H\\e[38;2;255;0;255;48;2;0;0;0m\xe2\x96\x88\xe2\x96\x88"},
+        SmallFrameCase{"PaletteWriteOfABlankForegroundSendsNothing",
+                       [](Console& c) { c.SetDacColor(7, 0, 63, 0); }, ""},
+        SmallFrameCase{"CursorShown", [](Console& c) { c.ShowCursor(); }, "\\e[5;3H\\e[?25h"},
+        SmallFrameCase{"Bell", [](Console& c) { c.WriteChar(7); }, "\\a"},
+        SmallFrameCase{"BellsRingOnceAFrame",
+                       [](Console& c) {
+                         c.WriteChar(7);
+                         c.WriteChar(7);
+                       },
+                       "\\a"}),
+    [](const ::testing::TestParamInfo<SmallFrameCase>& info) { return info.param.name; });
+
+TEST(EncoderFrames, LargeFramesAreSynchronizedAndSmallOnesAreNot) {
+  VirtualConsole vc;
+  const std::string blank = EncodeFrame(nullptr, CaptureFrame(vc.console.screen()));
+  EXPECT_LT(blank.size(), kSynchronizedOutputMinBytes);
+  EXPECT_EQ(blank.find("\x1b[?2026h"), std::string::npos);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      vc.console.WriteAt(column, row, (column + row) % 16, "\xe2\x96\x92");  // "▒"
+    }
+  }
+  const std::string busy = EncodeFrame(nullptr, CaptureFrame(vc.console.screen()));
+  EXPECT_EQ(busy.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_EQ(busy.substr(busy.size() - 8), "\x1b[?2026l");
+}
+
+TEST(EncoderFrames, ASmallTerminalGetsWhatFitsWithoutWrapOrScroll) {
+  VirtualConsole vc;
+  for (int row = 1; row <= kRows; ++row) {
+    vc.console.MoveCursor(1, row);
+    for (int column = 1; column <= kColumns; ++column) {
+      vc.console.SetInk(static_cast<uint8_t>(column % 16));
+      vc.console.WriteChar(static_cast<uint8_t>('A' + (column + row) % 26));
+    }
+  }
+  vc.console.MoveCursor(70, 24);  // outside what fits: not shown
+  const TerminalFrame frame = CaptureFrame(vc.console.screen());
+  const EncodeOptions small{ColourMode::kTrueColour, 60, 20};
+  VtermScreen terminal(20, 60);
+  terminal.Feed(EncodeSessionStart(20));
+  terminal.Feed(EncodeFrame(nullptr, frame, small));
+  TerminalFrame changed = frame;
+  changed.cells[(20 - 1) * kColumns + 59].glyph = U'#';  // the last cell that fits
+  changed.cells[(21 - 1) * kColumns + 0].glyph = U'#';   // a cell that does not
+  terminal.Feed(EncodeFrame(&frame, changed, small));
+  for (int row = 1; row <= 20; ++row) {
+    for (int column = 1; column <= 60; ++column) {
+      const TerminalCell& cell = changed.cells[(row - 1) * kColumns + (column - 1)];
+      ASSERT_EQ(terminal.Glyph(column, row), cell.glyph) << column << ", " << row;
+      ASSERT_EQ(terminal.Foreground(column, row), cell.foreground) << column << ", " << row;
+    }
+  }
+  EXPECT_FALSE(terminal.CursorVisible());
+}
+
+TEST(EncoderSession, StartScrollsTheOldScreenAwayAndEndRestores) {
+  VtermScreen terminal;
+  terminal.Feed("old prompt $ ");
+  terminal.Feed(EncodeSessionStart(kRows));
+  EXPECT_EQ(terminal.Glyph(1, 1), U' ');
+  EXPECT_EQ(terminal.Cursor(), (CursorPosition{1, 1}));
+  // Line wrap is off: a long line stays on its row.
+  terminal.Feed(std::string(90, 'x'));
+  EXPECT_EQ(terminal.Glyph(1, 2), U' ');
+
+  TerminalFrame last;
+  last.cursor = {1, 23};
+  last.cursor_visible = false;
+  terminal.Feed(EncodeSessionEnd(last));
+  EXPECT_EQ(terminal.Cursor(), (CursorPosition{1, 23}));
+  EXPECT_TRUE(terminal.CursorVisible());
+  terminal.Feed(std::string(90, 'y'));  // wrap is on again
+  EXPECT_EQ(terminal.Glyph(1, 24), U'y');
+  EXPECT_EQ(Readable(EncodeSessionEnd(last)), "\\e[?2026l\\e[0m\\e[?7h\\e[23H\\e[?25h");
+}
+
+TEST(EncoderSession, ARepaintAfterAResizeBlanksOnlyWhatIsBesideAndBelowTheScreen) {
+  VtermScreen terminal(30, 100);
+  terminal.Feed(std::string(30 * 100, 'x'));  // foreign text everywhere, line wrap on
+  VirtualConsole vc;
+  vc.console.WriteAt(1, 1, 14, "K9T");
+  terminal.Feed(EncodeEraseBeyondScreen(100, 30));
+  terminal.Feed(EncodeFrame(nullptr, CaptureFrame(vc.console.screen())));
+  EXPECT_EQ(terminal.Glyph(1, 1), U'K');
+  EXPECT_EQ(terminal.Glyph(80, 25), U' ');  // repainted
+  EXPECT_EQ(terminal.Glyph(81, 1), U' ');   // beside
+  EXPECT_EQ(terminal.Glyph(100, 25), U' ');
+  EXPECT_EQ(terminal.Glyph(1, 26), U' ');  // below
+  EXPECT_EQ(terminal.Glyph(100, 30), U' ');
+}
+
+// The 256-colour fallback: nearest of cube and grey ramp, never 0-15.
+struct IndexedCase {
+  Rgb8 colour;
+  int expected_index;
+};
+void PrintTo(const IndexedCase& c, std::ostream* out) {
+  *out << int{c.colour.red} << "_" << int{c.colour.green} << "_" << int{c.colour.blue};
+}
+
+class EncoderIndexed256 : public ::testing::TestWithParam<IndexedCase> {};
+
+TEST_P(EncoderIndexed256, PicksTheNearestCubeOrGrey) {
+  EXPECT_EQ(NearestIndexed256(GetParam().colour), GetParam().expected_index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderIndexed256,
+    ::testing::Values(IndexedCase{{0, 0, 0}, 16},          // black: cube, not index 0
+                      IndexedCase{{255, 255, 255}, 231},   // white: cube, not index 15
+                      IndexedCase{{170, 0, 0}, 124},       // VGA red: cube (175, 0, 0)
+                      IndexedCase{{0, 170, 0}, 34},        // VGA green
+                      IndexedCase{{85, 85, 255}, 63},      // light blue (95, 95, 255)
+                      IndexedCase{{170, 170, 170}, 248},   // light grey: ramp 168
+                      IndexedCase{{85, 85, 85}, 240},      // dark grey: ramp 88
+                      IndexedCase{{4, 4, 4}, 16},          // nearer cube black than ramp 8
+                      IndexedCase{{8, 8, 8}, 232},         // first ramp step
+                      IndexedCase{{238, 238, 238}, 255},   // last ramp step
+                      IndexedCase{{170, 85, 0}, 130},      // brown (175, 95, 0)
+                      IndexedCase{{255, 85, 255}, 207}));  // light magenta
+
+TEST(EncoderIndexed256Sweep, NeverUsesTheThemedSixteen) {
+  for (int level = 0; level < 64; ++level) {
+    for (int other : {0, 21, 42, 63}) {
+      const Rgb8 colour = ToRgb8({static_cast<uint8_t>(level), static_cast<uint8_t>(other),
+                                  static_cast<uint8_t>(63 - level)});
+      ASSERT_GE(NearestIndexed256(colour), 16) << level << ", " << other;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zizivi

@@ -1,0 +1,89 @@
+// Keys from terminal bytes: a table of what terminals send and the PC keys
+// it must become, including sequences that arrive in pieces.
+
+#include "terminal/key_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zizivi {
+namespace {
+
+std::string Describe(const std::vector<Key>& keys) {
+  std::string out;
+  for (Key key : keys) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(key.code);
+    if (key.code == 0) out += "/" + std::to_string(key.second_code);
+  }
+  return out;
+}
+
+// Each piece arrives 10 ms after the previous one (within the Escape
+// timeout); keys are read after each piece and once more 100 ms later.
+struct KeyCase {
+  const char* name;
+  std::vector<std::string> pieces;
+  const char* expected;  // codes; an extended key as 0/scan code
+};
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class KeyParsing : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyParsing, GivesThePcKeys) {
+  KeyParser parser;
+  std::vector<Key> keys;
+  int64_t now_ms = 1000;
+  auto take_all = [&] {
+    while (const auto key = parser.TakeKey(now_ms)) keys.push_back(*key);
+  };
+  for (const std::string& piece : GetParam().pieces) {
+    parser.Feed(piece, now_ms);
+    take_all();
+    now_ms += 10;
+  }
+  now_ms += 100;
+  take_all();
+  EXPECT_EQ(Describe(keys), GetParam().expected);
+  EXPECT_FALSE(parser.PendingDeadlineMs());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyParsing,
+    ::testing::Values(
+        KeyCase{"Letters", {"ab"}, "97 98"}, KeyCase{"Space", {" "}, "32"},
+        KeyCase{"EnterAfterCrToNl", {"\n"}, "13"}, KeyCase{"Backspace", {"\x7f"}, "8"},
+        KeyCase{"CtrlSpace", {std::string(1, '\0')}, "0/3"},
+        KeyCase{"Utf8BytesAsCodes", {"\xc3\xa9"}, "195 169"}, KeyCase{"LoneEscape", {"\x1b"}, "27"},
+        KeyCase{"EscapeTwice", {"\x1b\x1b"}, "27 27"}, KeyCase{"AltLetter", {"\x1bx"}, "27 120"},
+        KeyCase{"Arrows", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, "0/72 0/80 0/75 0/77"},
+        KeyCase{"ApplicationArrows", {"\x1bOA\x1bOD"}, "0/72 0/75"},
+        KeyCase{"HomeEnd", {"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1bOH"}, "0/71 0/79 0/71 0/79 0/71"},
+        KeyCase{"Editing", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, "0/82 0/83 0/73 0/81"},
+        KeyCase{"F1ToF4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, "0/59 0/60 0/61 0/62"},
+        KeyCase{"F5ToF12",
+                {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~"},
+                "0/63 0/64 0/65 0/66 0/67 0/68 0/133 0/134"},
+        KeyCase{"LinuxConsoleF1", {"\x1b[[A"}, "0/59"},
+        KeyCase{"ModifiedKeysAsTheKey", {"\x1b[1;5A\x1b[3;2~"}, "0/72 0/83"},
+        KeyCase{"SplitSequence", {"\x1b", "[", "2", "4~"}, "0/134"},
+        KeyCase{"SplitAfterEscape", {"x\x1b", "[Ay"}, "120 0/72 121"},
+        KeyCase{"UnknownSequenceIsDropped", {"\x1b[200~a"}, "97"},
+        KeyCase{"UnfinishedSequenceIsDropped", {"\x1b[12"}, ""},
+        KeyCase{"AltBracketAfterTimeout", {"\x1b["}, "27 91"},
+        KeyCase{"BrokenSequenceRestarts", {"\x1b[1\x1b[B"}, "0/80"}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(KeyParserTiming, LoneEscapeWaitsForTheTimeout) {
+  KeyParser parser;
+  parser.Feed("\x1b", 1000);
+  EXPECT_EQ(parser.PendingDeadlineMs(), 1000 + KeyParser::kEscapeTimeoutMs);
+  EXPECT_FALSE(parser.TakeKey(1000 + KeyParser::kEscapeTimeoutMs - 1));
+  EXPECT_EQ(parser.TakeKey(1000 + KeyParser::kEscapeTimeoutMs), (Key{27, 0}));
+}
+
+}  // namespace
+}  // namespace zizivi

@@ -1,0 +1,280 @@
+// The built program in a real terminal: a detached tmux session of the
+// show's size. Each way out must leave the terminal as it was found, with
+// the exit status the shell expects.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A tmux server of our own (own socket, no configuration) holding one pane.
+class TmuxPane {
+ public:
+  TmuxPane() {
+    char pattern[] = "/tmp/zizivi-tmux-XXXXXX";
+    dir_ = mkdtemp(pattern);
+  }
+  ~TmuxPane() {
+    Tmux("kill-server");
+    fs::remove_all(dir_);
+  }
+
+  const fs::path& dir() const { return dir_; }
+
+  void Start(int columns, int rows, const std::string& shell_command) {
+    Tmux("new-session -d -s show -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+         " " + Quoted("sh -c " + Quoted(shell_command)));
+  }
+  void SendKeys(const std::string& keys) { Tmux("send-keys -t show " + keys); }
+  void Resize(int columns, int rows) {
+    Tmux("resize-window -t show -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  std::string Display(const std::string& format) {
+    return Output("display-message -p -t show " + Quoted(format));
+  }
+  // The visible screen and the history above it, as text.
+  std::string Screen() { return Output("capture-pane -p -t show"); }
+  std::string History() { return Output("capture-pane -p -S - -E -1 -t show"); }
+
+  // The contents of a file the pane's command writes when it is done.
+  std::string WaitForFile(const std::string& name, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    const fs::path path = dir_ / name;
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(50ms);
+    }
+    std::this_thread::sleep_for(100ms);  // let the writer finish
+    return ReadFile(path);
+  }
+
+ private:
+  std::string Command(const std::string& arguments) {
+    return "tmux -S " + Quoted((dir_ / "socket").string()) + " -f /dev/null " + arguments;
+  }
+  void Tmux(const std::string& arguments) {
+    [[maybe_unused]] int status = std::system((Command(arguments) + " >/dev/null 2>&1").c_str());
+  }
+  std::string Output(const std::string& arguments) {
+    std::string text;
+    if (FILE* pipe = popen((Command(arguments) + " 2>/dev/null").c_str(), "r")) {
+      char buffer[4096];
+      while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
+      pclose(pipe);
+    }
+    return text;
+  }
+
+  fs::path dir_;
+};
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// The show in the pane, framed by the terminal settings before and after and
+// its exit status; the pane stays open afterwards so it can be looked at.
+std::string ShowCommand(const fs::path& dir, const std::string& run) {
+  const std::string d = dir.string();
+  return "trap : INT; echo line-before-the-show; stty -g >" + d + "/stty-before; " + run +
+         "; echo $? >" + d + "/status.tmp; stty -g >" + d + "/stty-after; mv " + d +
+         "/status.tmp " + d + "/status; sleep 60";
+}
+
+const std::string kProgram = ZIZIVI97_PATH;
+
+struct WayOut {
+  const char* name;
+  const char* run;   // the program is $P
+  const char* keys;  // sent after the delay, if any
+  std::chrono::milliseconds keys_after;
+  int expected_status;
+  const char* cursor;  // "column,row", 0-based as tmux gives it; "" not checked
+};
+void PrintTo(const WayOut& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RealTerminal : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(RealTerminal, LeavesTheTerminalAsItWasFound) {
+  TmuxPane pane;
+  std::string run = GetParam().run;
+  run.replace(run.find("$P"), 2, kProgram);
+  pane.Start(80, 25, ShowCommand(pane.dir(), run));
+  if (*GetParam().keys != '\0') {
+    std::this_thread::sleep_for(GetParam().keys_after);
+    pane.SendKeys(GetParam().keys);
+  }
+  const std::string status = Trimmed(pane.WaitForFile("status", 30s));
+  ASSERT_EQ(status, std::to_string(GetParam().expected_status));
+
+  EXPECT_EQ(ReadFile(pane.dir() / "stty-before"), ReadFile(pane.dir() / "stty-after"));
+  // Cursor shown, line wrap on, no alternate screen.
+  const std::string cursor = pane.Display("#{cursor_x},#{cursor_y}");
+  if (*GetParam().cursor != '\0') {
+    EXPECT_EQ(Trimmed(cursor), GetParam().cursor);
+  }
+  EXPECT_EQ(Trimmed(pane.Display("#{cursor_flag},#{wrap_flag},#{alternate_on}")), "1,1,0");
+  // What was on the terminal went into the scrollback, not away.
+  EXPECT_NE(pane.History().find("line-before-the-show"), std::string::npos);
+  EXPECT_EQ(pane.Screen().find("line-before-the-show"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, RealTerminal,
+    ::testing::Values(
+        // A key during the logo (act 2 starts after about 6.3 s) ends it;
+        // the credits stay and the cursor waits at (1, 23).
+        WayOut{"KeyDuringTheLogo", "$P", "x", 7000ms, 0, "0,22"},
+        // Ctrl-C is Ctrl-Break: "^C" at the cursor, exit code 255.
+        WayOut{"CtrlBreak", "$P", "C-c", 1000ms, 255, ""},
+        // SIGTERM ends it at once and the shell sees the signal.
+        WayOut{"Terminated", "$P & pid=$!; sleep 1; kill -TERM $pid; wait $pid", "", 0ms, 143,
+               "0,24"},
+        WayOut{"HungUp", "$P & pid=$!; sleep 1; kill -HUP $pid; wait $pid", "", 0ms, 129, "0,24"},
+        WayOut{"Quit", "ulimit -c 0; $P & pid=$!; sleep 1; kill -QUIT $pid; wait $pid", "", 0ms,
+               131, "0,24"},
+        // A crash is restored from the handler on its own stack, then re-raised.
+        WayOut{"Crashed", "ulimit -c 0; $P & pid=$!; sleep 1; kill -SEGV $pid; wait $pid", "", 0ms,
+               139, "0,24"}),
+    [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Blocks(int count) {
+  std::string blocks;
+  for (int i = 0; i < count; ++i) blocks += "\u2588";
+  return blocks;
+}
+
+// During the logo (rows 1 to 24 all blocks) the terminal shrinks, then grows
+// larger than the show: it gets what fits, then the whole screen.
+TEST(RealTerminalResized, GetsWhatFitsThenTheWholeScreen) {
+  TmuxPane pane;
+  pane.Start(80, 25, ShowCommand(pane.dir(), kProgram));
+  std::this_thread::sleep_for(7000ms);
+  pane.Resize(60, 20);
+  std::this_thread::sleep_for(500ms);
+  const std::vector<std::string> small = Lines(pane.Screen());
+  ASSERT_EQ(small.size(), 20u);
+  for (const std::string& line : small) EXPECT_EQ(line, Blocks(60));
+
+  pane.Resize(100, 30);
+  std::this_thread::sleep_for(500ms);
+  const std::vector<std::string> large = Lines(pane.Screen());
+  ASSERT_EQ(large.size(), 30u);
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(large[row], Blocks(80)) << "row " << row + 1;
+  for (int row = 24; row < 30; ++row) EXPECT_EQ(large[row], "") << "row " << row + 1;
+
+  pane.SendKeys("x");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "0");
+}
+
+// Keys typed during the show are not left for the shell.
+TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  pane.Start(80, 25,
+             ShowCommand(pane.dir(), kProgram + "; timeout 1 cat >" + d + "/left-for-the-shell"));
+  std::this_thread::sleep_for(7000ms);
+  pane.SendKeys("x");
+  std::this_thread::sleep_for(300ms);  // the credits hold
+  pane.SendKeys("left-over Enter");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "124");  // timeout ended cat
+  EXPECT_EQ(ReadFile(pane.dir() / "left-for-the-shell"), "");
+}
+
+// Ctrl-Z in an interactive shell: the terminal as it was while stopped, the
+// show back where it stopped after fg, and a normal end.
+TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  pane.Start(80, 25, "bash --norc --noprofile");
+  std::this_thread::sleep_for(300ms);
+  pane.SendKeys(Quoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
+  std::this_thread::sleep_for(1500ms);
+  pane.SendKeys("C-z");
+  std::this_thread::sleep_for(300ms);
+  pane.SendKeys(Quoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("stty-stopped", 5s)),
+            Trimmed(ReadFile(pane.dir() / "stty-before")));
+  std::this_thread::sleep_for(6500ms);  // the rest of the title act, into the logo
+  pane.SendKeys("x");
+  std::this_thread::sleep_for(2500ms);
+  // The shell's prompt is back on row 23, where the show left the cursor.
+  EXPECT_EQ(Trimmed(pane.Display("#{cursor_y},#{cursor_flag},#{wrap_flag}")), "22,1,1");
+  pane.SendKeys(Quoted("echo $? >" + d + "/status") + " Enter");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");
+}
+
+struct BadEnvironment {
+  const char* name;
+  int columns, rows;
+  const char* run;
+  const char* message;
+};
+void PrintTo(const BadEnvironment& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RefusedTerminal : public ::testing::TestWithParam<BadEnvironment> {};
+
+TEST_P(RefusedTerminal, SaysWhyOnOneLineAndDrawsNothing) {
+  TmuxPane pane;
+  std::string run = GetParam().run;
+  run.replace(run.find("$P"), 2, kProgram);
+  const std::string d = pane.dir().string();
+  pane.Start(GetParam().columns, GetParam().rows,
+             "(" + run + ") 2>" + d + "/stderr; echo $? >" + d + "/status.tmp; mv " + d +
+                 "/status.tmp " + d + "/status; sleep 60");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "2");
+  EXPECT_EQ(ReadFile(pane.dir() / "stderr"), std::string("zizivi97: ") + GetParam().message + "\n");
+  EXPECT_EQ(Trimmed(pane.Screen()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedTerminal,
+    ::testing::Values(
+        BadEnvironment{"OutputNotATerminal", 80, 25, "$P >/dev/null",
+                       "standard output is not a terminal (try --window or --record FILE)"},
+        BadEnvironment{"DumbTerminal", 80, 25, "TERM=dumb $P",
+                       "TERM is \"dumb\": this terminal cannot move the cursor or show colours"},
+        BadEnvironment{"NoTerm", 80, 25, "unset TERM; $P",
+                       "TERM is not set, so the terminal type is unknown"},
+        BadEnvironment{"TooSmall", 70, 20, "$P",
+                       "the terminal is 70 x 20 cells; the show needs at least 80 x 25"}),
+    [](const ::testing::TestParamInfo<BadEnvironment>& info) { return info.param.name; });
+
+}  // namespace

@@ -57,8 +57,11 @@ uint8_t RightColumn(const SidePanel& panel) {
   return panel.left_column + 4;
 }
 
-void DrawMarksAndSlogan(Console& console, const SidePanel& panel) {
-  console.WriteAt(MiddleColumn(panel), kTopRow, kMarkColour, "■");
+void DrawMark(Console& console, const SidePanel& panel, uint8_t row) {
+  console.WriteAt(MiddleColumn(panel), row, kMarkColour, "■");
+}
+
+void DrawSlogan(Console& console, const SidePanel& panel) {
   uint8_t row = panel.slogan_first_row;
   for (char letter : panel.slogan) {
     if (letter != ' ') {
@@ -67,7 +70,6 @@ void DrawMarksAndSlogan(Console& console, const SidePanel& panel) {
     }
     ++row;
   }
-  console.WriteAt(MiddleColumn(panel), kBottomRow, kMarkColour, "■");
 }
 
 void DrawBar(Console& console, uint8_t column) {
@@ -86,26 +88,34 @@ void DrawFrame(Console& console, const SidePanel& panel) {
   console.WriteAt(corner_column, kBottomRow, kFrameColour, "─┘");
 }
 
-void DrawHighlights(Console& console, uint8_t column, std::string_view highlights) {
-  uint8_t row = kTopRow + 1;
-  for (char mark : highlights) {
-    if (mark == '*') console.WriteAt(column, row, kHighlightColour, "│");
-    ++row;
-  }
-}
-
+// Row by row, the left bar's highlight before the right bar's.
 void DrawHighlights(Console& console, const SidePanel& panel) {
-  DrawHighlights(console, panel.left_column, panel.left_bar_highlights);
-  DrawHighlights(console, RightColumn(panel), panel.right_bar_highlights);
+  for (int bar_row = 0; bar_row < kBarRows; ++bar_row) {
+    const auto row = static_cast<uint8_t>(kTopRow + 1 + bar_row);
+    if (panel.left_bar_highlights[bar_row] == '*') {
+      console.WriteAt(panel.left_column, row, kHighlightColour, "│");
+    }
+    if (panel.right_bar_highlights[bar_row] == '*') {
+      console.WriteAt(RightColumn(panel), row, kHighlightColour, "│");
+    }
+  }
 }
 
 }  // namespace
 
 void DrawSidePanels(Console& console) {
   static_assert(kLeftPanel.left_bar_highlights.size() == kBarRows);
+  static_assert(kLeftPanel.right_bar_highlights.size() == kBarRows);
+  static_assert(kRightPanel.left_bar_highlights.size() == kBarRows);
   static_assert(kRightPanel.right_bar_highlights.size() == kBarRows);
-  DrawMarksAndSlogan(console, kLeftPanel);
-  DrawMarksAndSlogan(console, kRightPanel);
+  // A Ctrl-Break is taken at the next write, so a panel broken off halfway
+  // shows what was written before it: the writes keep the intro's order.
+  DrawMark(console, kLeftPanel, kTopRow);
+  DrawSlogan(console, kLeftPanel);
+  DrawMark(console, kLeftPanel, kBottomRow);
+  DrawMark(console, kRightPanel, kTopRow);
+  DrawMark(console, kRightPanel, kBottomRow);
+  DrawSlogan(console, kRightPanel);
   DrawFrame(console, kLeftPanel);
   DrawHighlights(console, kLeftPanel);
   DrawFrame(console, kRightPanel);

@@ -88,6 +88,10 @@ TEST(Show, CtrlBreakDuringTheTitleHoldEndsTheProgramWith255BeforeAct2) {
   VirtualConsole vc({BreakAt(1000), KeyAt(0)});
   EXPECT_EQ(RunShow(vc.console), 255);
   EXPECT_LE(vc.clock.NowMs(), act1_ms + kRippleCycleMs);
+  // Taken at the first write of the switch-off: its first "─" at (2, 12).
+  EXPECT_EQ(vc.clock.NowMs(), 5500 + 500);
+  EXPECT_EQ(RowText(vc.console.screen(), 12).substr(0, 4), " ^C ");
+  EXPECT_EQ(vc.console.screen().cursor(), (CursorPosition{1, 13}));
 }
 
 TEST(Show, CtrlBreakDuringAct2LetsTheCycleEndThenEndsWith255WithoutCredits) {

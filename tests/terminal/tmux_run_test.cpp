@@ -62,6 +62,30 @@ class TmuxPane {
   std::string Screen() { return Output("capture-pane -p -t show"); }
   std::string History() { return Output("capture-pane -p -S - -E -1 -t show"); }
 
+  // Waits until the visible screen holds `text`, or (exactly) is `text`;
+  // false when it has not within `limit`. Waiting on what is shown rather
+  // than for a fixed time keeps a slow or loaded machine from sending keys
+  // to the wrong act.
+  bool WaitForScreen(const std::string& text, std::chrono::seconds limit, bool exactly = false) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      const std::string screen = Screen();
+      if (exactly ? screen == text : screen.find(text) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  // Waits until the pane's display-message `format` gives `expected`.
+  bool WaitForDisplay(const std::string& format, const std::string& expected,
+                      std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (Display(format) != expected + "\n") {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
   // The contents of a file the pane's command writes when it is done.
   std::string WaitForFile(const std::string& name, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
@@ -109,11 +133,25 @@ std::string ShowCommand(const fs::path& dir, const std::string& run) {
 
 const std::string kProgram = ZIZIVI97_PATH;
 
+std::string Blocks(int count) {
+  std::string blocks;
+  for (int i = 0; i < count; ++i) blocks += "\u2588";
+  return blocks;
+}
+
+// What the pane shows while an act runs: the title picture's banner, or a
+// whole row of the logo's blocks.
+enum class Act { kTitle, kLogo };
+std::string ShownDuring(Act act) {
+  return act == Act::kTitle ? "PROUDLY PRESENTS" : Blocks(80);
+}
+
 struct WayOut {
   const char* name;
-  const char* run;   // the program is $P
-  const char* keys;  // sent after the delay, if any
-  std::chrono::milliseconds keys_after;
+  // The program is $P; $GO waits until the act is on the screen.
+  const char* run;
+  const char* keys;  // sent once the act is on the screen, if any
+  Act act;
   int expected_status;
   const char* cursor;  // "column,row", 0-based as tmux gives it; "" not checked
 };
@@ -127,11 +165,14 @@ TEST_P(RealTerminal, LeavesTheTerminalAsItWasFound) {
   TmuxPane pane;
   std::string run = GetParam().run;
   run.replace(run.find("$P"), 2, kProgram);
-  pane.Start(80, 25, ShowCommand(pane.dir(), run));
-  if (*GetParam().keys != '\0') {
-    std::this_thread::sleep_for(GetParam().keys_after);
-    pane.SendKeys(GetParam().keys);
+  const fs::path go = pane.dir() / "go";
+  if (const std::size_t at = run.find("$GO"); at != std::string::npos) {
+    run.replace(at, 3, "while [ ! -e " + go.string() + " ]; do sleep 0.05; done");
   }
+  pane.Start(80, 25, ShowCommand(pane.dir(), run));
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(GetParam().act), 30s)) << pane.Screen();
+  if (*GetParam().keys != '\0') pane.SendKeys(GetParam().keys);
+  std::ofstream{go};
   const std::string status = Trimmed(pane.WaitForFile("status", 30s));
   ASSERT_EQ(status, std::to_string(GetParam().expected_status));
 
@@ -150,20 +191,21 @@ TEST_P(RealTerminal, LeavesTheTerminalAsItWasFound) {
 INSTANTIATE_TEST_SUITE_P(
     WaysOut, RealTerminal,
     ::testing::Values(
-        // A key during the logo (act 2 starts after about 6.3 s) ends it;
-        // the credits stay and the cursor waits at (1, 23).
-        WayOut{"KeyDuringTheLogo", "$P", "x", 7000ms, 0, "0,22"},
+        // A key during the logo ends it; the credits stay and the cursor
+        // waits at (1, 23).
+        WayOut{"KeyDuringTheLogo", "$P", "x", Act::kLogo, 0, "0,22"},
         // Ctrl-C is Ctrl-Break: "^C" at the cursor, exit code 255.
-        WayOut{"CtrlBreak", "$P", "C-c", 1000ms, 255, ""},
+        WayOut{"CtrlBreak", "$P", "C-c", Act::kTitle, 255, ""},
         // SIGTERM ends it at once and the shell sees the signal.
-        WayOut{"Terminated", "$P & pid=$!; sleep 1; kill -TERM $pid; wait $pid", "", 0ms, 143,
+        WayOut{"Terminated", "$P & pid=$!; $GO; kill -TERM $pid; wait $pid", "", Act::kTitle, 143,
                "0,24"},
-        WayOut{"HungUp", "$P & pid=$!; sleep 1; kill -HUP $pid; wait $pid", "", 0ms, 129, "0,24"},
-        WayOut{"Quit", "ulimit -c 0; $P & pid=$!; sleep 1; kill -QUIT $pid; wait $pid", "", 0ms,
+        WayOut{"HungUp", "$P & pid=$!; $GO; kill -HUP $pid; wait $pid", "", Act::kTitle, 129,
+               "0,24"},
+        WayOut{"Quit", "ulimit -c 0; $P & pid=$!; $GO; kill -QUIT $pid; wait $pid", "", Act::kTitle,
                131, "0,24"},
         // A crash is restored from the handler on its own stack, then re-raised.
-        WayOut{"Crashed", "ulimit -c 0; $P & pid=$!; sleep 1; kill -SEGV $pid; wait $pid", "", 0ms,
-               139, "0,24"}),
+        WayOut{"Crashed", "ulimit -c 0; $P & pid=$!; $GO; kill -SEGV $pid; wait $pid", "",
+               Act::kTitle, 139, "0,24"}),
     [](const ::testing::TestParamInfo<WayOut>& info) { return info.param.name; });
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -173,26 +215,24 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string Blocks(int count) {
-  std::string blocks;
-  for (int i = 0; i < count; ++i) blocks += "\u2588";
-  return blocks;
-}
-
 // During the logo (rows 1 to 24 all blocks) the terminal shrinks, then grows
 // larger than the show: it gets what fits, then the whole screen.
 TEST(RealTerminalResized, GetsWhatFitsThenTheWholeScreen) {
   TmuxPane pane;
   pane.Start(80, 25, ShowCommand(pane.dir(), kProgram));
-  std::this_thread::sleep_for(7000ms);
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
   pane.Resize(60, 20);
-  std::this_thread::sleep_for(500ms);
+  std::string expected_small;
+  for (int row = 0; row < 20; ++row) expected_small += Blocks(60) + "\n";
+  pane.WaitForScreen(expected_small, 10s, /*exactly=*/true);
   const std::vector<std::string> small = Lines(pane.Screen());
   ASSERT_EQ(small.size(), 20u);
   for (const std::string& line : small) EXPECT_EQ(line, Blocks(60));
 
   pane.Resize(100, 30);
-  std::this_thread::sleep_for(500ms);
+  std::string expected_large;
+  for (int row = 0; row < 24; ++row) expected_large += Blocks(80) + "\n";
+  pane.WaitForScreen(expected_large + std::string(30 - 24, '\n'), 10s, /*exactly=*/true);
   const std::vector<std::string> large = Lines(pane.Screen());
   ASSERT_EQ(large.size(), 30u);
   for (int row = 0; row < 24; ++row) EXPECT_EQ(large[row], Blocks(80)) << "row " << row + 1;
@@ -208,7 +248,7 @@ TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
   const std::string d = pane.dir().string();
   pane.Start(80, 25,
              ShowCommand(pane.dir(), kProgram + "; timeout 1 cat >" + d + "/left-for-the-shell"));
-  std::this_thread::sleep_for(7000ms);
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
   pane.SendKeys("x");
   std::this_thread::sleep_for(300ms);  // the credits hold
   pane.SendKeys("left-over Enter");
@@ -224,16 +264,18 @@ TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   pane.Start(80, 25, "bash --norc --noprofile");
   std::this_thread::sleep_for(300ms);
   pane.SendKeys(Quoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
-  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
   pane.SendKeys("C-z");
-  std::this_thread::sleep_for(300ms);
+  // Typed only once the shell has the terminal back, or the stop's flush
+  // would take the line.
+  ASSERT_TRUE(pane.WaitForScreen("Stopped", 10s)) << pane.Screen();
   pane.SendKeys(Quoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("stty-stopped", 5s)),
             Trimmed(ReadFile(pane.dir() / "stty-before")));
-  std::this_thread::sleep_for(6500ms);  // the rest of the title act, into the logo
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
   pane.SendKeys("x");
-  std::this_thread::sleep_for(2500ms);
   // The shell's prompt is back on row 23, where the show left the cursor.
+  pane.WaitForDisplay("#{cursor_y},#{cursor_flag},#{wrap_flag}", "22,1,1", 15s);
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_y},#{cursor_flag},#{wrap_flag}")), "22,1,1");
   pane.SendKeys(Quoted("echo $? >" + d + "/status") + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");

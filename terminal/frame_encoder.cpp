@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "screen/cp437.h"
+#include "screen/utf8.h"
 
 namespace zizivi {
 
@@ -29,26 +30,11 @@ void AppendNumber(std::string& out, int value) {
   out.append(digits, result.ptr);
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  // A glyph must never reach the terminal as a control character.
+// A glyph must never reach the terminal as a control character.
+void AppendGlyph(std::string& out, char32_t c) {
   const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
   const bool invalid = c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
-  if (control || invalid) c = U'?';
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, control || invalid ? U'?' : c);
 }
 
 void AppendCursorPosition(std::string& out, CursorPosition at) {
@@ -126,7 +112,7 @@ class FrameWriter {
       if (set_foreground) foreground_ = foreground;
       background_ = background;
     }
-    AppendUtf8(out_, cell.glyph);
+    AppendGlyph(out_, cell.glyph);
     // Past the last visible column the terminal keeps the cursor where it
     // likes; the next move is absolute.
     if (cursor_->column >= columns_) {

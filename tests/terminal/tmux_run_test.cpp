@@ -133,6 +133,11 @@ std::string ShowCommand(const fs::path& dir, const std::string& run) {
 
 const std::string kProgram = ZIZIVI97_PATH;
 
+// A shell command with the program in place of its "$P".
+std::string WithProgram(std::string run) {
+  return run.replace(run.find("$P"), 2, kProgram);
+}
+
 std::string Blocks(int count) {
   std::string blocks;
   for (int i = 0; i < count; ++i) blocks += "\u2588";
@@ -163,8 +168,7 @@ class RealTerminal : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(RealTerminal, LeavesTheTerminalAsItWasFound) {
   TmuxPane pane;
-  std::string run = GetParam().run;
-  run.replace(run.find("$P"), 2, kProgram);
+  std::string run = WithProgram(GetParam().run);
   const fs::path go = pane.dir() / "go";
   if (const std::size_t at = run.find("$GO"); at != std::string::npos) {
     run.replace(at, 3, "while [ ! -e " + go.string() + " ]; do sleep 0.05; done");
@@ -295,8 +299,7 @@ class RefusedTerminal : public ::testing::TestWithParam<BadEnvironment> {};
 
 TEST_P(RefusedTerminal, SaysWhyOnOneLineAndDrawsNothing) {
   TmuxPane pane;
-  std::string run = GetParam().run;
-  run.replace(run.find("$P"), 2, kProgram);
+  const std::string run = WithProgram(GetParam().run);
   const std::string d = pane.dir().string();
   pane.Start(GetParam().columns, GetParam().rows,
              "(" + run + ") 2>" + d + "/stderr; echo $? >" + d + "/status.tmp; mv " + d +

@@ -15,23 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using zizivi::testing::ReadFile;
+using zizivi::testing::ShellQuoted;
 
 // A tmux server of our own (own socket, no configuration) holding one pane.
 class TmuxPane {
@@ -49,14 +41,14 @@ class TmuxPane {
 
   void Start(int columns, int rows, const std::string& shell_command) {
     Tmux("new-session -d -s show -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " " + Quoted("sh -c " + Quoted(shell_command)));
+         " " + ShellQuoted("sh -c " + ShellQuoted(shell_command)));
   }
   void SendKeys(const std::string& keys) { Tmux("send-keys -t show " + keys); }
   void Resize(int columns, int rows) {
     Tmux("resize-window -t show -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
   std::string Display(const std::string& format) {
-    return Output("display-message -p -t show " + Quoted(format));
+    return Output("display-message -p -t show " + ShellQuoted(format));
   }
   // The visible screen and the history above it, as text.
   std::string Screen() { return Output("capture-pane -p -t show"); }
@@ -99,7 +91,7 @@ class TmuxPane {
 
  private:
   std::string Command(const std::string& arguments) {
-    return "tmux -S " + Quoted((dir_ / "socket").string()) + " -f /dev/null " + arguments;
+    return "tmux -S " + ShellQuoted((dir_ / "socket").string()) + " -f /dev/null " + arguments;
   }
   void Tmux(const std::string& arguments) {
     [[maybe_unused]] int status = std::system((Command(arguments) + " >/dev/null 2>&1").c_str());
@@ -267,13 +259,13 @@ TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   const std::string d = pane.dir().string();
   pane.Start(80, 25, "bash --norc --noprofile");
   std::this_thread::sleep_for(300ms);
-  pane.SendKeys(Quoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
+  pane.SendKeys(ShellQuoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
   pane.SendKeys("C-z");
   // Typed only once the shell has the terminal back, or the stop's flush
   // would take the line.
   ASSERT_TRUE(pane.WaitForScreen("Stopped", 10s)) << pane.Screen();
-  pane.SendKeys(Quoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
+  pane.SendKeys(ShellQuoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("stty-stopped", 5s)),
             Trimmed(ReadFile(pane.dir() / "stty-before")));
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
@@ -281,7 +273,7 @@ TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   // The shell's prompt is back on row 23, where the show left the cursor.
   pane.WaitForDisplay("#{cursor_y},#{cursor_flag},#{wrap_flag}", "22,1,1", 15s);
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_y},#{cursor_flag},#{wrap_flag}")), "22,1,1");
-  pane.SendKeys(Quoted("echo $? >" + d + "/status") + " Enter");
+  pane.SendKeys(ShellQuoted("echo $? >" + d + "/status") + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");
 }
 

@@ -13,14 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "show/show.h"
+#include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
 #include "tests/window/x11_close_request.h"
 #include "window/vga_renderer.h"
@@ -33,6 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::ReadFile;
 
 // A child process, killed when it goes out of scope before it ended.
 class Child {
@@ -104,11 +104,6 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv,
   Child child(argv, env);
   if (!child.started()) return std::nullopt;
   return child.Wait(timeout);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 std::string TempPath(const std::string& name) {

@@ -47,8 +47,9 @@ class SafeFile {
   long long bytes_written_ = 0;
 };
 
-// A path as it may be printed on a terminal: control bytes shown as "?", so
-// a file name cannot send escape sequences.
+// A path as it may be printed on a terminal: control characters (C0 and C1)
+// and bytes that are not UTF-8 shown as "?", so a file name cannot send
+// escape sequences.
 std::string PrintablePath(std::string_view path);
 
 }  // namespace zizivi

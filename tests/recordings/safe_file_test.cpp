@@ -74,5 +74,18 @@ TEST(PrintablePath, ShowsControlBytesAsQuestionMarks) {
   EXPECT_EQ(PrintablePath("K\xc3\xa4se.gif"), "K\xc3\xa4se.gif") << "UTF-8 names stay";
 }
 
+// Terminals that act on 8-bit controls take CSI (9B hex) as ESC [, as a raw
+// byte or encoded as U+009B.
+TEST(PrintablePath, ShowsEightBitControlsAndBrokenUtf8AsQuestionMarks) {
+  EXPECT_EQ(PrintablePath("a\xc2\x9b"
+                          "31mb.gif"),
+            "a?31mb.gif");
+  EXPECT_EQ(PrintablePath("a\x9b"
+                          "31mb.gif"),
+            "a?31mb.gif");
+  EXPECT_EQ(PrintablePath("a\xe2\x96.gif"), "a??.gif") << "a cut-off sequence, byte by byte";
+  EXPECT_EQ(PrintablePath("\xc2\xa0\xe2\x96\x88.gif"), "\xc2\xa0\xe2\x96\x88.gif");
+}
+
 }  // namespace
 }  // namespace zizivi::testing

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "recordings/record_show.h"
+#include "screen/utf8.h"
 #include "show/options.h"
 #include "terminal/run_in_terminal.h"
 #include "window/run_in_window.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     std::printf("zizivi97 %s\n", ZIZIVI_VERSION);
     return 0;
   } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "zizivi97: %s\n%s", error.what(), kUsage);
+    // The message may quote what was typed, control bytes and all.
+    std::fprintf(stderr, "zizivi97: %s\n%s", zizivi::PrintableText(error.what()).c_str(), kUsage);
     return kUsageError;
   }
 

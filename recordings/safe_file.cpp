@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -33,21 +32,7 @@ std::string TemporaryName(const std::string& target_path, int attempt) {
 }  // namespace
 
 std::string PrintablePath(std::string_view path) {
-  std::string printable;
-  while (!path.empty()) {
-    const std::size_t length = Utf8SequenceLength(path);
-    const auto lead = static_cast<uint8_t>(path[0]);
-    const bool c0_control = lead < 0x20 || lead == 0x7F;
-    const bool c1_control = length == 2 && lead == 0xC2 && static_cast<uint8_t>(path[1]) < 0xA0;
-    if (length == 0 || c0_control || c1_control) {
-      printable += '?';
-      path.remove_prefix(std::max<std::size_t>(length, 1));
-      continue;
-    }
-    printable += path.substr(0, length);
-    path.remove_prefix(length);
-  }
-  return printable;
+  return PrintableText(path);
 }
 
 SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path)) {

@@ -3,7 +3,6 @@
 // the check that bytes from outside are such.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,25 +30,11 @@ inline void AppendUtf8(std::string& out, char32_t character) {
 
 // The length of the valid UTF-8 sequence at the start of `text` (not
 // empty), or 0.
-inline std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t at) { return static_cast<uint8_t>(text[at]); };
-  const uint8_t lead = byte(0);
-  std::size_t length = 0;
-  uint8_t second_low = 0x80, second_high = 0xBF;  // excludes overlong forms and surrogates
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
-  if (lead == 0xE0) second_low = 0xA0;
-  if (lead == 0xED) second_high = 0x9F;
-  if (lead == 0xF0) second_low = 0x90;
-  if (lead == 0xF4) second_high = 0x8F;
-  if (length == 0 || text.size() < length) return 0;
-  if (byte(1) < second_low || byte(1) > second_high) return 0;
-  for (std::size_t at = 2; at < length; ++at) {
-    if (byte(at) < 0x80 || byte(at) > 0xBF) return 0;
-  }
-  return length;
-}
+std::size_t Utf8SequenceLength(std::string_view text);
+
+// Text from outside as it may be printed on a terminal: control characters
+// (C0 and C1) and bytes that are not UTF-8 each become "?", so the text
+// cannot send escape sequences.
+std::string PrintableText(std::string_view text);
 
 }  // namespace zizivi

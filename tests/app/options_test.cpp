@@ -53,20 +53,27 @@ TEST_P(OptionsUsageError, IsOneLineOfErrorThenTheUsageAndExitCode2) {
   EXPECT_EQ(FirstLine(result.err).rfind("zizivi97: ", 0), 0u) << result.err;
   const std::string rest = result.err.substr(result.err.find('\n') + 1);
   EXPECT_EQ(rest.rfind("usage: zizivi97 ", 0), 0u) << result.err;
+  // What the user typed is echoed, but never as a control byte for the terminal.
+  for (const char c : result.err) {
+    EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F))
+        << "control byte " << int{c} << " on standard error";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OptionsUsageError,
-                         ::testing::Values(UsageErrorCase{"unknown_option", "--bogus"},
-                                           UsageErrorCase{"stray_argument", "stray"},
-                                           UsageErrorCase{"fps_zero", "--fps 0"},
-                                           UsageErrorCase{"fps_not_a_number", "--fps fast"},
-                                           UsageErrorCase{"fps_without_value", "--fps"},
-                                           UsageErrorCase{"scale_without_window", "--scale 2"},
-                                           UsageErrorCase{"window_and_record",
-                                                          "--window --record x.gif"},
-                                           UsageErrorCase{"key_at_without_record", "--key-at 5"},
-                                           UsageErrorCase{"negative_at", "--record x.png --at -1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, OptionsUsageError,
+    ::testing::Values(UsageErrorCase{"unknown_option", "--bogus"},
+                      UsageErrorCase{"stray_argument", "stray"},
+                      UsageErrorCase{"fps_zero", "--fps 0"},
+                      UsageErrorCase{"fps_not_a_number", "--fps fast"},
+                      UsageErrorCase{"fps_without_value", "--fps"},
+                      UsageErrorCase{"scale_without_window", "--scale 2"},
+                      UsageErrorCase{"window_and_record", "--window --record x.gif"},
+                      UsageErrorCase{"key_at_without_record", "--key-at 5"},
+                      UsageErrorCase{"negative_at", "--record x.png --at -1"},
+                      UsageErrorCase{"escape_in_option", "\"--x$(printf '\\033]0;t\\007')\""},
+                      UsageErrorCase{"escape_in_value", "--fps \"$(printf '\\033[31m')\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zizivi

@@ -98,7 +98,8 @@ bool TerminalSession::TakeBreak() {
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
   const TerminalFrame frame = CaptureFrame(screen);
-  Send(EncodeFrame(last_sent_ ? &*last_sent_ : nullptr, frame, options_));
+  EncodeFrameInto(frame_bytes_, last_sent_ ? &*last_sent_ : nullptr, frame, options_);
+  Send(frame_bytes_);
   last_sent_ = frame;
 }
 

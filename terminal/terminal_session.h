@@ -47,6 +47,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   EncodeOptions options_;
   TerminalSize size_;
   std::optional<TerminalFrame> last_sent_;
+  std::string frame_bytes_;  // kept from frame to frame, so frames allocate nothing
   KeyParser keys_;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;

@@ -30,7 +30,6 @@ constexpr int64_t kRunLimitMs = 120'000;
 struct Run {
   ShowMoments moments;
   PtyRunResult result;
-  double cycles = 0;
   double repaint_bytes = 0;
 };
 
@@ -129,6 +128,12 @@ std::vector<Figure> Figures(int cycles) {
          const double wall_s = static_cast<double>(r.result.exited_ns - r.result.started_ns) / 1e9;
          return 100 * CpuSeconds(r.result.usage) / wall_s;
        }},
+      {"  of which in the kernel (% of one core)", std::nullopt, "",
+       [](const Run& r) -> std::optional<double> {
+         const double wall_s = static_cast<double>(r.result.exited_ns - r.result.started_ns) / 1e9;
+         const timeval kernel = r.result.usage.ru_stime;
+         return 100 * (static_cast<double>(kernel.tv_sec) + kernel.tv_usec / 1e6) / wall_s;
+       }},
       {"max resident set (MB)", std::nullopt, "< 10",
        [](const Run& r) -> std::optional<double> {
          return static_cast<double>(r.result.usage.ru_maxrss) / 1024;
@@ -167,17 +172,17 @@ void PrintMoments(const Run& run) {
   std::fprintf(stderr, "\n");
 }
 
+// `key_after_cycles`: as for ShowWatcher.
 std::vector<Run> RunTimes(const std::vector<std::string>& argv, const ShowModel& model, int runs,
-                          int cycles, bool print_moments) {
+                          std::optional<int> key_after_cycles, bool print_moments) {
   std::vector<Run> done;
   for (int i = 0; i < runs; ++i) {
-    ShowWatcher watcher(model, cycles);
+    ShowWatcher watcher(model, key_after_cycles);
     Run run;
     run.result = RunInPty(
         argv, [&](std::string_view bytes, int64_t at_ns) { return watcher.Feed(bytes, at_ns); },
         kRunLimitMs);
     run.moments = watcher.moments();
-    run.cycles = cycles;
     run.repaint_bytes = static_cast<double>(model.logo_repaint_bytes);
     std::fprintf(stderr, "  run %d of %d: %s\n", i + 1, runs,
                  run.result.timed_out ? "timed out" : "done");
@@ -187,28 +192,45 @@ std::vector<Run> RunTimes(const std::vector<std::string>& argv, const ShowModel&
   return done;
 }
 
-// The show's own recording with the key placed mid-cycle, so it holds the
-// same number of cycles as the live runs; "" when it cannot be made.
-std::string RecordCast(const std::string& binary, const fs::path& dir, int cycles,
-                       std::string& why_not) {
-  const fs::path cast = dir / "show.cast";
-  const auto key_at_ms = static_cast<int64_t>(kAct1Ms + (cycles - 0.5) * kCycleMs);
-  const std::string command = "'" + binary + "' --record '" + cast.string() + "' --key-at " +
-                              std::to_string(key_at_ms) + " >'" + (dir / "record.log").string() +
-                              "' 2>&1";
-  const int status = std::system(command.c_str());
-  if (status != 0 || !fs::exists(cast)) {
-    why_not = "zizivi97 --record failed (status " + std::to_string(status) + ")";
-    return "";
-  }
-  return cast.string();
+bool ExitedCleanly(const PtyRunResult& result) {
+  return !result.timed_out && WIFEXITED(result.exit_status) && WEXITSTATUS(result.exit_status) == 0;
 }
 
-std::string Cell(const std::optional<double>& value, int width, int precision = 1) {
+// The peer's cast: the show's own recording, with the key placed mid-cycle
+// so it holds as many cycles as the live runs. Where this zizivi97 cannot
+// record, asciinema's recorder takes a live run instead, the key typed as in
+// the timed runs. "" when neither works.
+std::string RecordCast(const std::string& binary, const std::string& asciinema,
+                       const ShowModel& model, const fs::path& dir, int cycles, std::string& how) {
+  const std::string cast = (dir / "show.cast").string();
+  const auto key_at_ms = static_cast<int64_t>(kAct1Ms + (cycles - 0.5) * kCycleMs);
+  const auto ignore_output = [](std::string_view, int64_t) { return std::string(); };
+  const PtyRunResult recorded =
+      RunInPty({binary, "--record", cast, "--key-at", std::to_string(key_at_ms)}, ignore_output,
+               kRunLimitMs);
+  if (ExitedCleanly(recorded) && fs::exists(cast)) {
+    how = "zizivi97 --record";
+    return cast;
+  }
+  ShowWatcher watcher(model, cycles);
+  const PtyRunResult live = RunInPty(
+      {asciinema, "rec", "--quiet", "--overwrite", "--command", "'" + binary + "'", cast},
+      [&](std::string_view bytes, int64_t at_ns) { return watcher.Feed(bytes, at_ns); },
+      kRunLimitMs);
+  if (ExitedCleanly(live) && fs::exists(cast)) {
+    how = "asciinema rec of a live run (zizivi97 --record failed)";
+    return cast;
+  }
+  how = "no cast: zizivi97 --record and asciinema rec both failed";
+  return "";
+}
+
+std::string Cell(const std::optional<double>& value, int width, int precision = -1) {
   char text[64];
   if (!value) {
     std::snprintf(text, sizeof text, "%*s", width, "-");
   } else {
+    if (precision < 0) precision = std::abs(*value) < 10 ? 2 : 1;
     std::snprintf(text, sizeof text, "%*.*f", width, precision, *value);
   }
   return text;
@@ -263,14 +285,14 @@ int main(int argc, char** argv) {
   const std::vector<Run> ours = RunTimes(show, model, runs, cycles, print_moments);
 
   std::vector<Run> peer;
-  std::string why_no_peer = "--no-peer";
+  std::string peer_cast = "--no-peer";
   char dir_pattern[] = "/tmp/zizivi-timing-XXXXXX";
   const fs::path dir = mkdtemp(dir_pattern);
   if (with_peer) {
-    const std::string cast = RecordCast(binary, dir, cycles, why_no_peer);
+    const std::string cast = RecordCast(binary, asciinema, model, dir, cycles, peer_cast);
     if (!cast.empty()) {
       std::fprintf(stderr, "asciinema play of the show's recording, %d runs:\n", runs);
-      peer = RunTimes({asciinema, "play", cast}, model, runs, cycles, print_moments);
+      peer = RunTimes({asciinema, "play", cast}, model, runs, std::nullopt, print_moments);
     }
   }
   fs::remove_all(dir);
@@ -279,6 +301,6 @@ int main(int argc, char** argv) {
   std::printf(
       "logo sent whole: %zu bytes; a 60 fps ripple frame on the virtual machine: %zu bytes\n",
       model.logo_repaint_bytes, model.ripple_frame_bytes);
-  if (peer.empty()) std::printf("asciinema peer not run: %s\n", why_no_peer.c_str());
+  std::printf("asciinema peer's cast: %s\n", peer_cast.c_str());
   return 0;
 }

@@ -70,8 +70,8 @@ ShowModel ModelShow() {
   return model;
 }
 
-ShowWatcher::ShowWatcher(const ShowModel& model, int cycles_before_key)
-    : model_(model), cycles_before_key_(cycles_before_key) {}
+ShowWatcher::ShowWatcher(const ShowModel& model, std::optional<int> key_after_cycles)
+    : model_(model), key_after_cycles_(key_after_cycles) {}
 
 std::string ShowWatcher::Feed(std::string_view bytes, int64_t arrived_ns) {
   terminal_.Feed(bytes);
@@ -130,8 +130,8 @@ std::string ShowWatcher::WatchRipple(std::string_view bytes, int64_t arrived_ns)
   const bool falling = ShownColour(model_.grey_ring_cell).red > 0;
   if (falling && !grey_ring_falling_) moments_.falling_starts.push_back(arrived_ns);
   grey_ring_falling_ = falling;
-  if (!moments_.key_sent &&
-      moments_.falling_starts.size() >= static_cast<std::size_t>(cycles_before_key_)) {
+  if (key_after_cycles_ && !moments_.key_sent &&
+      moments_.falling_starts.size() >= static_cast<std::size_t>(*key_after_cycles_)) {
     moments_.key_sent = arrived_ns;
     return " ";
   }

@@ -45,9 +45,10 @@ struct ShowMoments {
 
 class ShowWatcher {
  public:
-  // `cycles_before_key`: the key ending act 2 is typed when this many
-  // falling halves have been seen, so act 2 runs exactly that many cycles.
-  ShowWatcher(const ShowModel& model, int cycles_before_key);
+  // `key_after_cycles`: the key ending act 2 is typed when this many falling
+  // halves have been seen, so act 2 runs exactly that many cycles; none for
+  // a player, which takes keys as its own commands.
+  ShowWatcher(const ShowModel& model, std::optional<int> key_after_cycles);
 
   // Returns the bytes to type at the terminal, if any.
   std::string Feed(std::string_view bytes, int64_t arrived_ns);
@@ -63,7 +64,7 @@ class ShowWatcher {
   std::string WatchRipple(std::string_view bytes, int64_t arrived_ns);
 
   const ShowModel& model_;
-  int cycles_before_key_;
+  std::optional<int> key_after_cycles_;
   testing::VtermScreen terminal_;
   Phase phase_ = Phase::kBeforeTitle;
   ShowMoments moments_;

@@ -119,6 +119,21 @@ bool VtermScreen::CursorVisible() const {
   return cursor_visible_;
 }
 
+bool VtermScreen::PenIsDefault() const {
+  const VTermState* state = vterm_obtain_state(vterm_);
+  VTermValue value{};
+  for (VTermAttr flag : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+    vterm_state_get_penattr(state, flag, &value);
+    if (value.boolean != 0) return false;
+  }
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  if (value.number != 0) return false;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&value.color)) return false;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  return VTERM_COLOR_IS_DEFAULT_BG(&value.color);
+}
+
 std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {

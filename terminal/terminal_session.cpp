@@ -1,6 +1,7 @@
 #include "terminal/terminal_session.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
@@ -69,7 +70,7 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   pollfd watched[2] = {{terminal_signals::WakeFd(), POLLIN, 0},
                        {input_open_ ? tty_.input_fd() : -1, POLLIN, 0}};
   if (ppoll(watched, 2, &timeout, nullptr) <= 0) return;
-  if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) input_open_ = false;
+  if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) TerminalGone();
   if (watched[1].revents & POLLIN) ReadKeys();
   if (watched[0].revents & POLLIN) HandleSignals();
 }
@@ -110,7 +111,7 @@ void TerminalSession::ReadKeys() {
   while (input_open_) {
     const ssize_t got = read(tty_.input_fd(), bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno != EAGAIN) input_open_ = false;
+    if (got < 0 && errno != EAGAIN) TerminalGone();
     if (got <= 0) return;
     keys_.Feed({bytes, static_cast<std::size_t>(got)}, MonotonicMs());
   }
@@ -144,6 +145,16 @@ void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
   if (now_ns - show_start_ns_ > resume_show_ns) show_start_ns_ = now_ns - resume_show_ns;
 }
 
+// The terminal hung up. A SIGHUP normally follows and ends the show, but not
+// when the shell ignores it; then no key could ever end the logo and the
+// program would wait for ever, unseen. So it ends here as on a hang-up
+// (the signal is blocked while a frame is written, and acts once it is out).
+void TerminalSession::TerminalGone() {
+  input_open_ = false;
+  output_open_ = false;
+  raise(SIGHUP);
+}
+
 // One write() a frame, never cut by a signal handler's restore bytes.
 void TerminalSession::Send(const std::string& bytes) {
   terminal_signals::TerminalWriteGuard guard;
@@ -152,7 +163,7 @@ void TerminalSession::Send(const std::string& bytes) {
     const ssize_t written = write(tty_.output_fd(), bytes.data() + sent, bytes.size() - sent);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      output_open_ = false;  // the terminal is gone; the show runs on unseen
+      TerminalGone();
       return;
     }
     sent += static_cast<std::size_t>(written);

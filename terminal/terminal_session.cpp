@@ -155,13 +155,22 @@ void TerminalSession::TerminalGone() {
   raise(SIGHUP);
 }
 
-// One write() a frame, never cut by a signal handler's restore bytes.
+// One write() a frame, never cut by a signal handler's restore bytes, except
+// when the terminal stops taking output and a terminating signal comes:
+// then ending matters more (the restore bytes begin with ESC, which ends any
+// escape sequence the frame was cut in).
 void TerminalSession::Send(const std::string& bytes) {
   terminal_signals::TerminalWriteGuard guard;
+  const int fd =
+      tty_.nonblocking_output_fd() >= 0 ? tty_.nonblocking_output_fd() : tty_.output_fd();
   std::size_t sent = 0;
   while (output_open_ && sent < bytes.size()) {
-    const ssize_t written = write(tty_.output_fd(), bytes.data() + sent, bytes.size() - sent);
+    const ssize_t written = write(fd, bytes.data() + sent, bytes.size() - sent);
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      terminal_signals::WaitUntilWritable(fd);
+      continue;
+    }
     if (written <= 0) {
       TerminalGone();
       return;

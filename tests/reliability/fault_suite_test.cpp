@@ -97,6 +97,7 @@ enum class Ending {
   kBreakDuringLogo,   // "^C" under the logo, after its ripple cycle
   kCutShort,          // a signal: the screen as it was, cursor below it
   kTerminalGone,      // nothing left to look at but the status
+  kNeverSeen,         // the terminal took nothing more: only its settings
   kRefused,           // one line on standard error, nothing drawn
 };
 
@@ -164,6 +165,7 @@ void ExpectEnding(ShowInPty& show, Ending ending) {
       });
       break;
     case Ending::kTerminalGone:
+    case Ending::kNeverSeen:
     case Ending::kRefused:
       break;
   }
@@ -191,8 +193,8 @@ TEST_P(FaultSuite, TerminalComesBackAsItWasWithTheRightStatus) {
   EXPECT_EQ(show.QueuedInputBytes(), 0) << "bytes left for the shell";
   if (fault.ending == Ending::kRefused) {
     EXPECT_EQ(show.Output(), "") << "drew on a terminal it refused";
-    return;
   }
+  if (fault.ending == Ending::kRefused || fault.ending == Ending::kNeverSeen) return;
   ExpectEnding(show, fault.ending);
   ExpectTerminalRestored(show);
 }
@@ -301,14 +303,20 @@ void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
   show.Type("x");
 }
 
-// SIGTERM while the terminal takes no output: the program must still end,
-// and the terminal, once it reads again, must get the restore bytes.
+// SIGTERM while the terminal takes no output: the program must end all the
+// same, with the terminal's settings put back; and a terminal that reads
+// again soon after must still get the restore bytes.
+template <bool reads_again_soon>
 void TerminatedWhileTheTerminalStopsReading(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.StopReading();
-  std::this_thread::sleep_for(500ms);  // the terminal's buffer fills
+  std::this_thread::sleep_for(2s);  // the terminal's buffer fills
   show.Signal(SIGTERM);
-  std::this_thread::sleep_for(300ms);
+  if (reads_again_soon) {
+    std::this_thread::sleep_for(300ms);
+  } else {
+    EXPECT_EQ(show.WaitForJob(10s), JobEvent::kEnded) << "a stalled terminal kept it alive";
+  }
   show.ResumeReading();
 }
 
@@ -385,8 +393,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ArrowKeyEndsTheLogoLeavingNothing", &ArrowKeyEndsTheLogo, 0, Ending::kCredits},
         FaultCase{"TerminalStopsReadingForTwoSeconds", &TerminalStopsReadingDuringTheLogo, 0,
                   Ending::kCredits},
-        FaultCase{"TermWhileTheTerminalStopsReading", &TerminatedWhileTheTerminalStopsReading,
-                  kSignalled + SIGTERM, Ending::kCutShort},
+        FaultCase{"TermWhileTheTerminalStopsReading",
+                  &TerminatedWhileTheTerminalStopsReading<false>, kSignalled + SIGTERM,
+                  Ending::kNeverSeen},
+        FaultCase{"TermWhileTheTerminalStopsReadingBriefly",
+                  &TerminatedWhileTheTerminalStopsReading<true>, kSignalled + SIGTERM,
+                  Ending::kCutShort},
         FaultCase{"TermWithKeysTypedWhileStopped", &TerminatedWithKeysTypedWhileStopped,
                   kSignalled + SIGTERM, Ending::kCutShort},
         FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},

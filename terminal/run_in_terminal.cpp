@@ -57,8 +57,10 @@ int RunInTerminal(const ShowOptions& options) {
     return Refuse("cannot set the terminal's input mode");
   }
 
-  TerminalSession session(
-      *tty, DetectColourMode(std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM")), *tty->Size());
+  const std::optional<std::string> terminfo = ReadTerminfo(std::getenv("TERM"));
+  const ColourMode colour_mode = DetectColourMode(
+      std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM"), terminfo && TerminfoHasRgb(*terminfo));
+  TerminalSession session(*tty, colour_mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
   int exit_code = kInternalError;
   try {
     session.Start();

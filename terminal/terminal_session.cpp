@@ -82,7 +82,11 @@ std::optional<Key> TerminalSession::TakeKey() {
 }
 
 bool TerminalSession::TakeBreak() {
-  return terminal_signals::TakeBreak();
+  if (!terminal_signals::TakeBreak()) return false;
+  // The tty discards output still queued when Ctrl-C is typed, so the
+  // terminal may hold a cut frame: the next one is sent whole.
+  last_sent_.reset();
+  return true;
 }
 
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {

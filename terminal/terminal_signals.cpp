@@ -188,6 +188,9 @@ void Uninstall() {
   for (std::size_t slot = 0; slot < kHandledSignalCount; ++slot) {
     sigaction(state.signals[slot], &state.previous[slot], nullptr);
   }
+  stack_t no_stack{};
+  no_stack.ss_flags = SS_DISABLE;
+  sigaltstack(&no_stack, nullptr);
   close(state.wake_read_fd);
   close(state.wake_write_fd);
   state.wake_read_fd = state.wake_write_fd = -1;

@@ -1,12 +1,49 @@
 #include "window/run_in_window.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#include "screen/console.h"
+#include "show/show.h"
+#include "window/vga_window.h"
+#include "window/window_machine.h"
 
 namespace zizivi {
 
-int RunInWindow(const ShowOptions&) {
-  std::fputs("zizivi97: the window is not built yet\n", stderr);
-  return 2;
+namespace {
+
+constexpr int kNoDisplayExitCode = 2;
+
+// After the show the credits stay in the window, the cursor blinking under
+// them, until a key is pressed or the window is closed. Keys typed before
+// the credits were complete do not count.
+void HoldCredits(VgaWindow& window) {
+  window.ForgetInput();
+  while (!window.close_requested() && !window.TakeKey() && !window.TakeBreak()) {
+    window.HandleEventsUntil(std::chrono::steady_clock::now() + std::chrono::hours(1));
+  }
+}
+
+}  // namespace
+
+int RunInWindow(const ShowOptions& options) {
+  std::string error;
+  const std::unique_ptr<VgaWindow> window = VgaWindow::Open(options.window_scale, error);
+  if (!window) {
+    std::fprintf(stderr, "zizivi97: no display to open a window on: %s\n", error.c_str());
+    return kNoDisplayExitCode;
+  }
+  WindowClock clock(*window);
+  WindowKeyboard keyboard(*window);
+  WindowDisplay display(*window);
+  Console console(clock, keyboard, display, ConsoleSettings{options.frames_per_second});
+  const int exit_code = RunShow(console);
+  if (window->close_requested()) return exit_code;
+  console.PresentNow();
+  if (exit_code == 0) HoldCredits(*window);
+  return exit_code;
 }
 
 }  // namespace zizivi

@@ -216,6 +216,29 @@ TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
   EXPECT_EQ(ReadFile(pane.dir() / "left-for-the-shell"), "");
 }
 
+// Ctrl-Z in an interactive shell: the terminal as it was while stopped, the
+// show back where it stopped after fg, and a normal end.
+TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  pane.Start(80, 25, "bash --norc --noprofile");
+  std::this_thread::sleep_for(300ms);
+  pane.SendKeys(Quoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
+  std::this_thread::sleep_for(1500ms);
+  pane.SendKeys("C-z");
+  std::this_thread::sleep_for(300ms);
+  pane.SendKeys(Quoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("stty-stopped", 5s)),
+            Trimmed(ReadFile(pane.dir() / "stty-before")));
+  std::this_thread::sleep_for(6500ms);  // the rest of the title act, into the logo
+  pane.SendKeys("x");
+  std::this_thread::sleep_for(2500ms);
+  // The shell's prompt is back on row 23, where the show left the cursor.
+  EXPECT_EQ(Trimmed(pane.Display("#{cursor_y},#{cursor_flag},#{wrap_flag}")), "22,1,1");
+  pane.SendKeys(Quoted("echo $? >" + d + "/status") + " Enter");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");
+}
+
 struct BadEnvironment {
   const char* name;
   int columns, rows;

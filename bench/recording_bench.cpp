@@ -1,0 +1,38 @@
+// How many times faster than real time each format records the whole show
+// (the x_real_time counter: seconds of show recorded per second of wall
+// time), and how large the file is.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "recordings/record_show.h"
+
+namespace zizivi {
+namespace {
+
+void RecordWholeShow(benchmark::State& state, const char* file_name) {
+  std::string folder = (std::filesystem::temp_directory_path() / "zizivi-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) {
+    state.SkipWithError("cannot make a temporary folder");
+    return;
+  }
+  ShowOptions options;
+  options.record_path = folder + "/" + file_name;
+  RecordingReport report;
+  for (auto _ : state) report = WriteRecording(options);
+  std::filesystem::remove_all(folder);
+  state.counters["x_real_time"] = benchmark::Counter(
+      static_cast<double>(report.show_ms) / 1000.0 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+  state.counters["file_KiB"] = static_cast<double>(report.bytes) / 1024.0;
+  state.SetLabel(report.summary);
+}
+
+BENCHMARK_CAPTURE(RecordWholeShow, Cast, "show.cast")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordWholeShow, Gif, "show.gif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordWholeShow, Png, "show.png")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zizivi

@@ -1,0 +1,43 @@
+#pragma once
+// The show as an asciicast v2 recording (newline-delimited JSON) that
+// `asciinema play` and web players replay: a header, then "o" events with
+// exactly the bytes the terminal display writes, at the show times it
+// writes them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "recordings/recorder.h"
+#include "recordings/safe_file.h"
+#include "terminal/frame_encoder.h"
+
+namespace zizivi {
+
+class CastWriter final : public Recorder {
+ public:
+  // `unix_time_s`: when the recording was made, for the header.
+  CastWriter(SafeFile& file, int64_t unix_time_s);
+
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  void Finish(ShowTimeMs end_ms) override;
+  std::string Summary() const override;
+
+ private:
+  void WriteEvent();
+
+  SafeFile& file_;
+  std::optional<TerminalFrame> shown_;  // what the player's terminal shows
+  // Output is gathered per show time, so event times strictly increase.
+  ShowTimeMs event_at_ms_ = 0;
+  std::string event_output_;
+  std::string line_;
+  int events_written_ = 0;
+};
+
+// `text` as a JSON string literal: quotes, backslashes and control bytes
+// escaped, and anything that is not valid UTF-8 replaced by U+FFFD, so the
+// line is valid JSON whatever it holds.
+void AppendJsonString(std::string& out, std::string_view text);
+
+}  // namespace zizivi

@@ -1,0 +1,59 @@
+#include "recordings/png_writer.h"
+
+#include <png.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "window/vga_renderer.h"
+
+namespace zizivi {
+
+namespace {
+
+// The PNG of the picture, encoded in memory (libpng's simplified interface
+// reports errors instead of jumping out of the caller).
+std::string EncodePng(const RgbImage& picture, const SafeFile& file) {
+  png_image description{};
+  description.version = PNG_IMAGE_VERSION;
+  description.width = static_cast<png_uint_32>(picture.width_px);
+  description.height = static_cast<png_uint_32>(picture.height_px);
+  description.format = PNG_FORMAT_RGB;
+  // One pass into a buffer of the largest size the image can take.
+  std::string encoded(PNG_IMAGE_PNG_SIZE_MAX(description), '\0');
+  png_alloc_size_t size = encoded.size();
+  const bool done = png_image_write_to_memory(&description, encoded.data(), &size, 0,
+                                              picture.rgb.data(), 0, nullptr) != 0;
+  encoded.resize(done ? size : 0);
+  const std::string message = description.message;
+  png_image_free(&description);
+  if (!done) throw file.Error("PNG encoder: " + message);
+  return encoded;
+}
+
+}  // namespace
+
+PngWriter::PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms)
+    : file_(file), still_at_ms_(still_at_ms) {}
+
+void PngWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
+  if (still_at_ms_ && at_ms > *still_at_ms_) return;
+  chosen_ = screen;
+  chosen_at_ms_ = at_ms;
+}
+
+void PngWriter::Finish(ShowTimeMs) {
+  if (!chosen_) throw file_.Error("no frames");
+  RgbImage picture;
+  RenderScreen(*chosen_, /*cursor_blink_on=*/true, picture);
+  file_.Write(EncodePng(picture, file_));
+}
+
+std::string PngWriter::Summary() const {
+  char summary[64];
+  std::snprintf(summary, sizeof summary, "%d x %d, the frame shown at %" PRId64 " ms", kVgaWidthPx,
+                kVgaHeightPx, chosen_at_ms_);
+  return summary;
+}
+
+}  // namespace zizivi

@@ -1,0 +1,31 @@
+#pragma once
+// One picture of the show as a 720 x 400 RGB PNG: the final screen, or the
+// frame that was on the display at a given show time.
+
+#include <optional>
+#include <string>
+
+#include "recordings/recorder.h"
+#include "recordings/safe_file.h"
+#include "screen/text_screen.h"
+
+namespace zizivi {
+
+class PngWriter final : public Recorder {
+ public:
+  // `still_at_ms`: the last frame presented at or before that show time;
+  // none: the final screen.
+  PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms);
+
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  void Finish(ShowTimeMs end_ms) override;
+  std::string Summary() const override;
+
+ private:
+  SafeFile& file_;
+  std::optional<ShowTimeMs> still_at_ms_;
+  std::optional<TextScreen> chosen_;
+  ShowTimeMs chosen_at_ms_ = 0;
+};
+
+}  // namespace zizivi

@@ -1,0 +1,54 @@
+#pragma once
+// Writing a file so that it appears complete or not at all: the bytes go to
+// a temporary file beside the target, which replaces the target only once it
+// is written and flushed to disk. Whatever goes wrong, the target keeps its
+// old content and no temporary file is left behind.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zizivi {
+
+// A recording that could not be written; the message names the file and the
+// reason, ready for one line on stderr.
+class RecordingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SafeFile {
+ public:
+  // Creates the temporary file (mode 0666 less the umask) in the target's
+  // folder, so a missing or read-only folder fails before any work is done.
+  explicit SafeFile(std::string target_path);
+  ~SafeFile();  // not committed: the temporary file is removed
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+
+  void Write(std::string_view bytes);
+  // Flushes to disk and renames over the target.
+  void Commit();
+
+  // An error about this file: "cannot write NAME: reason".
+  RecordingError Error(std::string_view reason) const;
+
+  const std::string& target_path() const { return target_path_; }
+  const std::string& temporary_path() const { return temporary_path_; }
+  long long bytes_written() const { return bytes_written_; }
+
+ private:
+  [[noreturn]] void Fail(std::string_view what, int error_number);
+  void RemoveTemporary();
+
+  std::string target_path_;
+  std::string temporary_path_;
+  int fd_ = -1;
+  long long bytes_written_ = 0;
+};
+
+// A path as it may be printed on a terminal: control bytes shown as "?", so
+// a file name cannot send escape sequences.
+std::string PrintablePath(std::string_view path);
+
+}  // namespace zizivi

@@ -1,0 +1,21 @@
+#pragma once
+// Running the built program (or another tool) as a user would, through the
+// shell, with its exit code and output kept for the test.
+
+#include <string>
+
+namespace zizivi::testing {
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` with /bin/sh in `folder`.
+CommandResult RunCommand(const std::string& command, const std::string& folder);
+
+// `text` quoted for /bin/sh.
+std::string ShellQuoted(const std::string& text);
+
+}  // namespace zizivi::testing

@@ -1,0 +1,55 @@
+// The PNG still read back by libpng: its size and every pixel equal to the
+// renderer's image of the screen shown at the chosen time.
+
+#include <png.h>
+
+#include <optional>
+
+#include "recordings/record_show.h"
+#include "tests/recordings/recording_fixture.h"
+#include "window/vga_renderer.h"
+
+namespace zizivi::testing {
+namespace {
+
+struct StillCase {
+  const char* name;
+  std::optional<ShowTimeMs> at_ms;  // none: the final screen
+  bool from_act2_start = false;     // at_ms counts from the start of act 2
+  friend void PrintTo(const StillCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PngRecording : public RecordingTest, public ::testing::WithParamInterface<StillCase> {};
+
+TEST_P(PngRecording, HoldsTheRenderedScreenShownAtThatTime) {
+  ShowOptions options;
+  options.still_at_ms = GetParam().at_ms;
+  if (GetParam().from_act2_start) *options.still_at_ms += Act1Ms();
+  ASSERT_EQ(Record("still.png", options), 0);
+
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, PathIn("still.png").c_str())) << png.message;
+  EXPECT_EQ(png.width, static_cast<png_uint_32>(kVgaWidthPx));
+  EXPECT_EQ(png.height, static_cast<png_uint_32>(kVgaHeightPx));
+  EXPECT_EQ(png.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "an RGB image needs no alpha";
+  png.format = PNG_FORMAT_RGB;
+  RgbImage decoded;
+  decoded.rgb.resize(PNG_IMAGE_SIZE(png));
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, decoded.rgb.data(), 0, nullptr)) << png.message;
+
+  const ShowFrames show = RunShowFrames(DefaultKeyAtMs());
+  RgbImage expected;
+  RenderScreen(show.ShownAt(options.still_at_ms.value_or(show.end_ms)), true, expected);
+  EXPECT_TRUE(decoded.rgb == expected.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PngRecording,
+                         ::testing::Values(StillCase{"FinalScreen", std::nullopt},
+                                           StillCase{"TitlePicture", 100},
+                                           StillCase{"BlackPause", 5800},
+                                           StillCase{"MidRipple", 630 + 315, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zizivi::testing

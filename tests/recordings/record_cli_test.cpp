@@ -1,0 +1,121 @@
+// The recorder as users meet it: the built zizivi97 with --record, its
+// messages and exit codes, and a folder left as it was whenever it fails.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/recordings/command.h"
+#include "tests/recordings/recording_fixture.h"
+
+namespace zizivi::testing {
+namespace {
+
+const std::string kProgram = ShellQuoted(ZIZIVI97_BINARY);
+
+int LineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class RecordCommand : public RecordingTest {};
+
+TEST_F(RecordCommand, SaysWhatItWroteAndHowLarge) {
+  const CommandResult run = RunCommand(kProgram + " --record show.gif", folder_);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  int frames = 0, size = 0;
+  char unit[8] = "";
+  EXPECT_EQ(std::sscanf(run.out.c_str(), "wrote show.gif: %d frames, %d %7s", &frames, &size, unit),
+            3)
+      << run.out;
+  EXPECT_GT(frames, 2);
+  EXPECT_GT(size, 0);
+  EXPECT_TRUE(std::string(unit) == "KiB" || std::string(unit) == "bytes") << run.out;
+  EXPECT_EQ(LineCount(run.out), 1) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"show.gif"});
+}
+
+struct UsageCase {
+  const char* name;
+  const char* arguments;
+  const char* message_part;
+  friend void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.arguments; }
+};
+
+class RecordUsageError : public RecordingTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(RecordUsageError, ExitsWithTwoSaysWhyAndWritesNothing) {
+  const CommandResult run = RunCommand(kProgram + " " + GetParam().arguments, folder_);
+  EXPECT_EQ(run.exit_code, 2);
+  const std::string first_line = run.err.substr(0, run.err.find('\n'));
+  EXPECT_EQ(first_line.rfind("zizivi97: ", 0), 0u) << run.err;
+  EXPECT_NE(first_line.find(GetParam().message_part), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordUsageError,
+    ::testing::Values(
+        UsageCase{"UnknownExtension", "--record show.mp4", "show.mp4: unknown format"},
+        UsageCase{"NoExtension", "--record show", "show: unknown format"},
+        UsageCase{"LoopOnAStill", "--record still.png --loop", "--loop is for .gif"},
+        UsageCase{"AtOnAnAnimation", "--record show.gif --at 100", "--at is for .png"},
+        UsageCase{"AtPastTheEnd", "--record still.png --at 3600000", "past the end of the show"},
+        UsageCase{"KeyAtTooLate", "--record show.cast --key-at 3600000", "--key-at 3600000"},
+        UsageCase{"KeyAtNotANumber", "--record show.cast --key-at soon", "--key-at"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+  const char* name;
+  const char* shell_setup;  // run in the folder before the program
+  const char* limit;        // shell commands just before the program
+  const char* target;
+  const char* reason;
+  friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.target; }
+};
+
+class RecordFailure : public RecordingTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// The folder's entries and the content of each plain file in it.
+std::vector<std::string> Snapshot(const std::string& folder) {
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    entries.push_back(entry.path().string() + "=" +
+                      (entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>"));
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+TEST_P(RecordFailure, ExitsWithOneNamesTheFileAndLeavesTheFolderAsItWas) {
+  RunCommand(GetParam().shell_setup, folder_);
+  const std::vector<std::string> before = Snapshot(folder_);
+  const std::string target = GetParam().target;
+  const CommandResult run =
+      RunCommand(GetParam().limit + kProgram + " --record " + ShellQuoted(target), folder_);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(LineCount(run.err), 1) << run.err;
+  EXPECT_EQ(run.err.rfind("zizivi97: cannot write " + target + ": ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
+  EXPECT_EQ(Snapshot(folder_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecordFailure,
+    ::testing::Values(
+        FailureCase{"MissingFolder", "true", "", "nowhere/show.gif", "No such file or directory"},
+        FailureCase{"FolderIsAFile", "echo x >plain", "", "plain/show.gif", "Not a directory"},
+        // Not even root may create files in /sys.
+        FailureCase{"UnwritableFolder", "true", "", "/sys/zizivi97-show.gif", "Permission denied"},
+        // A file size limit of 1 KiB fails the writes as a full disk would.
+        FailureCase{"DiskFull", "echo old >show.cast", "ulimit -f 2; ", "show.cast",
+                    "File too large"},
+        FailureCase{"TargetIsAFolder", "mkdir show.gif", "", "show.gif", "Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zizivi::testing

@@ -1,0 +1,70 @@
+#include "tests/recordings/recording_fixture.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "recordings/record_show.h"
+#include "show/show.h"
+
+namespace zizivi::testing {
+
+const TextScreen& ShowFrames::ShownAt(ShowTimeMs at_ms) const {
+  const PresentedFrame* shown = &frames.front();
+  for (const PresentedFrame& frame : frames) {
+    if (frame.at_ms <= at_ms) shown = &frame;
+  }
+  return shown->screen;
+}
+
+ShowFrames RunShowFrames(ShowTimeMs key_at_ms, int frames_per_second) {
+  VirtualConsole vc({KeyAt(key_at_ms)}, ConsoleSettings{frames_per_second});
+  EXPECT_EQ(RunShow(vc.console), 0);
+  vc.console.PresentNow();
+  return {std::move(vc.display.frames), vc.clock.NowMs()};
+}
+
+ShowTimeMs Act1Ms() {
+  VirtualConsole vc;
+  RunTitleSequence(vc.console);
+  return vc.clock.NowMs();
+}
+
+void RecordingTest::SetUp() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "zizivi-recording-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  folder_ = pattern;
+}
+
+void RecordingTest::TearDown() {
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
+  std::filesystem::remove_all(folder_);
+}
+
+std::vector<std::string> RecordingTest::FolderEntries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int RecordingTest::Record(const std::string& name, ShowOptions options) const {
+  options.record_path = PathIn(name);
+  return RecordShow(options);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace zizivi::testing

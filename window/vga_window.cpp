@@ -1,0 +1,271 @@
+#include "window/vga_window.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "window/pc_keys.h"
+
+namespace zizivi {
+
+namespace {
+
+constexpr const char* kWindowTitle = "zizivi97";
+
+// The VGA blinks the cursor every 16 frames at 70 frames a second.
+constexpr std::chrono::microseconds kCursorBlinkPhase{16'000'000 / 70};
+
+// "Comfortably": the default window leaves a margin of the desktop free.
+constexpr double kDesktopShare = 0.9;
+
+// The monitor showed the 720 x 400 picture in the 4:3 shape of its tube.
+constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
+
+// SDL falls back quietly on drivers that draw into memory only (evdev is
+// the dummy with keyboard devices): for a
+// window nobody can see or type into, that is no display at all.
+bool ShowsNothing(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+void AddReason(std::string& reasons, std::string_view driver, std::string_view reason) {
+  if (!reasons.empty()) reasons += "; ";
+  if (!driver.empty()) (reasons += driver) += ": ";
+  reasons += reason;
+}
+
+// Starts SDL's video on the driver the hint names; on failure adds why.
+bool InitVideo(std::string_view driver, std::string& reasons) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    AddReason(reasons, driver, SDL_GetError());
+    SDL_Quit();
+    return false;
+  }
+  if (const std::string_view chosen = SDL_GetCurrentVideoDriver(); ShowsNothing(chosen)) {
+    AddReason(reasons, chosen, "this SDL driver shows nothing on a screen");
+    SDL_Quit();
+    return false;
+  }
+  return true;
+}
+
+// The driver SDL_VIDEODRIVER asks for, or else the first that opens a
+// display among those SDL has.
+bool InitVideoOnADisplay(std::string& reasons) {
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (requested && *requested) return InitVideo("", reasons);
+  for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+    const std::string driver = SDL_GetVideoDriver(index);
+    if (ShowsNothing(driver)) continue;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (InitVideo(driver, reasons)) return true;
+  }
+  if (reasons.empty()) reasons = "SDL has no video driver for a display";
+  return false;
+}
+
+struct WindowSize {
+  int width_px;
+  int height_px;
+};
+
+// The default window: 4:3, as large as fits the desktop's usable area,
+// preferring a whole number of screen pixels per scan line.
+WindowSize DefaultWindowSize() {
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int room_width_px = static_cast<int>(usable.w * kDesktopShare);
+  const int room_height_px = static_cast<int>(usable.h * kDesktopShare);
+  int height_px =
+      std::min(room_height_px, room_width_px * kMonitorAspectHeight / kMonitorAspectWidth);
+  // Scan lines all equally tall, unless that wastes much of the room.
+  const int whole_scan_lines_px = height_px - height_px % kVgaHeightPx;
+  if (whole_scan_lines_px * 4 >= height_px * 3) height_px = whole_scan_lines_px;
+  height_px = std::max(height_px, kVgaHeightPx / 2);
+  return {height_px * kMonitorAspectWidth / kMonitorAspectHeight, height_px};
+}
+
+}  // namespace
+
+struct VgaWindow::SdlSession {
+  ~SdlSession() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+};
+
+std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
+  // Cell edges stay sharp at any size.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (!InitVideoOnADisplay(error)) return nullptr;
+  auto session = std::make_unique<SdlSession>();
+  const WindowSize size =
+      scale > 0 ? WindowSize{scale * kVgaWidthPx, scale * kVgaHeightPx} : DefaultWindowSize();
+  const Uint32 flags = scale > 0 ? 0 : SDL_WINDOW_RESIZABLE;
+  session->window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     size.width_px, size.height_px, flags);
+  if (session->window) {
+    session->renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_PRESENTVSYNC);
+  }
+  if (session->renderer) {
+    session->texture = SDL_CreateTexture(session->renderer, SDL_PIXELFORMAT_RGB24,
+                                         SDL_TEXTUREACCESS_STREAMING, kVgaWidthPx, kVgaHeightPx);
+  }
+  if (!session->texture) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  // Keys are read as key presses; no input method is wanted.
+  SDL_StopTextInput();
+  return std::unique_ptr<VgaWindow>(new VgaWindow(scale, std::move(session)));
+}
+
+VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session)
+    : scale_(scale), session_(std::move(session)), opened_at_(std::chrono::steady_clock::now()) {
+  screen_.SetCursorShape(CursorShape::kHidden);
+  RenderAndDraw(opened_at_);
+}
+
+VgaWindow::~VgaWindow() = default;
+
+void VgaWindow::Show(const TextScreen& screen) {
+  screen_ = screen;
+  RenderAndDraw(std::chrono::steady_clock::now());
+}
+
+void VgaWindow::HandleEventsUntil(SteadyTime deadline) {
+  input_arrived_ = false;
+  for (;;) {
+    SteadyTime now = std::chrono::steady_clock::now();
+    if (screen_.cursor_visible() && CursorBlinkOn(now) != cursor_drawn_on_) RenderAndDraw(now);
+    if (now >= deadline || input_arrived_ || close_requested_) return;
+    SteadyTime wake = deadline;
+    if (screen_.cursor_visible()) wake = std::min(wake, NextBlinkFlip(now));
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 1)))) {
+      HandleEvent(event);
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+    }
+  }
+}
+
+std::optional<Key> VgaWindow::TakeKey() {
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool VgaWindow::TakeBreak() {
+  return std::exchange(break_pressed_, false);
+}
+
+void VgaWindow::ForgetInput() {
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+  keys_.clear();
+  break_pressed_ = false;
+}
+
+bool VgaWindow::CursorBlinkOn(SteadyTime now) const {
+  return (now - opened_at_) / kCursorBlinkPhase % 2 == 0;
+}
+
+SteadyTime VgaWindow::NextBlinkFlip(SteadyTime now) const {
+  const auto phases = (now - opened_at_) / kCursorBlinkPhase + 1;
+  return opened_at_ + phases * kCursorBlinkPhase;
+}
+
+void VgaWindow::RenderAndDraw(SteadyTime now) {
+  cursor_drawn_on_ = CursorBlinkOn(now);
+  RenderScreen(screen_, cursor_drawn_on_, image_);
+  SDL_UpdateTexture(session_->texture, nullptr, image_.rgb.data(), image_.width_px * 3);
+  Draw();
+}
+
+void VgaWindow::Draw() {
+  SDL_SetRenderDrawColor(session_->renderer, 0, 0, 0, 255);
+  SDL_RenderClear(session_->renderer);
+  const SDL_Rect picture = PictureRect();
+  SDL_RenderCopy(session_->renderer, session_->texture, nullptr, &picture);
+  SDL_RenderPresent(session_->renderer);
+}
+
+// Where the picture goes in the window, the rest black: with a scale, the
+// largest whole multiple of 720 x 400 that fits; otherwise the largest 4:3
+// rectangle.
+SDL_Rect VgaWindow::PictureRect() const {
+  int output_width_px = 0, output_height_px = 0;
+  SDL_GetRendererOutputSize(session_->renderer, &output_width_px, &output_height_px);
+  int width_px = 0, height_px = 0;
+  const int whole_multiple =
+      std::min(output_width_px / kVgaWidthPx, output_height_px / kVgaHeightPx);
+  if (scale_ > 0 && whole_multiple >= 1) {
+    width_px = whole_multiple * kVgaWidthPx;
+    height_px = whole_multiple * kVgaHeightPx;
+  } else {
+    const int aspect_width = scale_ > 0 ? kVgaWidthPx : kMonitorAspectWidth;
+    const int aspect_height = scale_ > 0 ? kVgaHeightPx : kMonitorAspectHeight;
+    width_px = std::min(output_width_px, output_height_px * aspect_width / aspect_height);
+    height_px = std::min(output_height_px, output_width_px * aspect_height / aspect_width);
+  }
+  return {(output_width_px - width_px) / 2, (output_height_px - height_px) / 2, width_px,
+          height_px};
+}
+
+void VgaWindow::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      close_requested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Draw();
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      RenderAndDraw(std::chrono::steady_clock::now());
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key.keysym);
+      break;
+    default:
+      break;
+  }
+}
+
+void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym) {
+  const bool alt_enter =
+      (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT);
+  if (keysym.sym == SDLK_F11 || alt_enter) {
+    ToggleFullScreen();
+    return;
+  }
+  if (IsCtrlBreak(keysym)) {
+    break_pressed_ = true;
+    input_arrived_ = true;
+    return;
+  }
+  const std::optional<Key> key = PcKeyFor(keysym);
+  if (!key) return;
+  if (keys_.size() < kMaxWaitingKeys) keys_.push_back(*key);
+  input_arrived_ = true;
+}
+
+void VgaWindow::ToggleFullScreen() {
+  const bool full_screen = SDL_GetWindowFlags(session_->window) & SDL_WINDOW_FULLSCREEN;
+  SDL_SetWindowFullscreen(session_->window, full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Draw();
+}
+
+}  // namespace zizivi

@@ -1,0 +1,72 @@
+#pragma once
+// The SDL window that shows the VGA picture: it draws the text screen,
+// blinks the cursor, handles the window's events and collects key presses.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "screen/machine.h"
+#include "screen/text_screen.h"
+#include "window/vga_renderer.h"
+
+namespace zizivi {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+class VgaWindow {
+ public:
+  // scale 0: the monitor's 4:3 shape, as large as fits the desktop, and
+  // resizable. scale N: exactly N * 720 x N * 400 with square pixels.
+  // Nothing (and `error` set) when there is no display to open it on.
+  static std::unique_ptr<VgaWindow> Open(int scale, std::string& error);
+  ~VgaWindow();
+  VgaWindow(const VgaWindow&) = delete;
+  VgaWindow& operator=(const VgaWindow&) = delete;
+
+  // Shows the screen from now on, until the next call.
+  void Show(const TextScreen& screen);
+
+  // Handles the window's events until `deadline`, or until a key, a
+  // Ctrl-Break or a close request arrives.
+  void HandleEventsUntil(SteadyTime deadline);
+
+  std::optional<Key> TakeKey();
+  bool TakeBreak();
+  // Drops every key and Ctrl-Break that has come so far.
+  void ForgetInput();
+  bool close_requested() const { return close_requested_; }
+
+ private:
+  struct SdlSession;
+  VgaWindow(int scale, std::unique_ptr<SdlSession> session);
+
+  bool CursorBlinkOn(SteadyTime now) const;
+  SteadyTime NextBlinkFlip(SteadyTime now) const;
+  void RenderAndDraw(SteadyTime now);
+  void Draw();
+  SDL_Rect PictureRect() const;
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_Keysym& keysym);
+  void ToggleFullScreen();
+
+  static constexpr std::size_t kMaxWaitingKeys = 64;
+
+  int scale_;
+  std::unique_ptr<SdlSession> session_;
+  SteadyTime opened_at_;
+  TextScreen screen_;
+  bool screen_shown_ = false;
+  bool cursor_drawn_on_ = false;
+  RgbImage image_;
+  std::deque<Key> keys_;
+  bool break_pressed_ = false;
+  bool close_requested_ = false;
+  bool input_arrived_ = false;
+};
+
+}  // namespace zizivi

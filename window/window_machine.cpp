@@ -1,0 +1,24 @@
+#include "window/window_machine.h"
+
+#include "screen/program_exit.h"
+
+namespace zizivi {
+
+namespace {
+
+// Closing the window ends the show as Ctrl-Break does.
+constexpr int kClosedExitCode = 255;
+
+}  // namespace
+
+ShowTimeMs WindowClock::NowMs() {
+  const auto elapsed = std::chrono::steady_clock::now() - started_at_;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
+void WindowClock::WaitUntil(ShowTimeMs deadline_ms) {
+  window_.HandleEventsUntil(started_at_ + std::chrono::milliseconds(deadline_ms));
+  if (window_.close_requested()) throw ProgramExit{kClosedExitCode};
+}
+
+}  // namespace zizivi

@@ -13,15 +13,33 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-std::string Usage(const CLI::App& app) {
-  return app.help("", CLI::AppFormatMode::Normal);
-}
+constexpr const char* kUsage =
+    "usage: zizivi97 [--fps N] [--window [--scale N]]\n"
+    "       zizivi97 --record FILE [--key-at MS] [--at MS] [--loop] [--fps N]\n";
+
+constexpr const char* kHelp =
+    "zizivi97 - the K9T ZIZIVI 97 text-mode intro, in your terminal\n"
+    "\n"
+    "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
+    "Press a key during the rippling logo to go on to the credits; Ctrl-C ends\n"
+    "the show at once.\n"
+    "\n"
+    "  --fps N          most frames a second sent to the display (1-1000, default 60)\n"
+    "  --window         show it in a window that looks like VGA text mode\n"
+    "  --scale N        with --window: exactly N x (720 x 400) pixels (1-16)\n"
+    "  --record FILE    record to FILE instead: .cast (asciinema), .gif or .png\n"
+    "  --key-at MS      with --record: show time in ms when the key ending the logo\n"
+    "                   comes (default: three ripple cycles into it)\n"
+    "  --at MS          with --record FILE.png: the frame shown at MS (default: the end)\n"
+    "  --loop           with --record FILE.gif: play forever instead of once\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   zizivi::ShowOptions options;
-  CLI::App app{"zizivi97 - the K9T ZIZIVI 97 text-mode intro, in your terminal", "zizivi97"};
+  CLI::App app{"", "zizivi97"};
   app.set_version_flag("--version", std::string("zizivi97 ") + ZIZIVI_VERSION);
   app.add_option("--fps", options.frames_per_second, "Most frames a second sent to the display")
       ->check(CLI::Range(1, 1000));
@@ -46,13 +64,13 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(Usage(app).c_str(), stdout);
+    std::fputs(kHelp, stdout);
     return 0;
   } catch (const CLI::CallForVersion&) {
     std::printf("zizivi97 %s\n", ZIZIVI_VERSION);
     return 0;
   } catch (const CLI::ParseError& error) {
-    std::fprintf(stderr, "zizivi97: %s\n%s", error.what(), Usage(app).c_str());
+    std::fprintf(stderr, "zizivi97: %s\n%s", error.what(), kUsage);
     return kUsageError;
   }
 

@@ -32,7 +32,7 @@ int RunInWindow(const ShowOptions& options) {
   std::string error;
   const std::unique_ptr<VgaWindow> window = VgaWindow::Open(options.window_scale, error);
   if (!window) {
-    std::fprintf(stderr, "zizivi97: no display to open a window on: %s\n", error.c_str());
+    std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
     return kNoDisplayExitCode;
   }
   WindowClock clock(*window);

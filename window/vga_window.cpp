@@ -22,8 +22,8 @@ constexpr double kDesktopShare = 0.9;
 constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
 
 // SDL falls back quietly on drivers that draw into memory only (evdev is
-// the dummy with keyboard devices): for a
-// window nobody can see or type into, that is no display at all.
+// the dummy with keyboard devices): for a window nobody can see or type
+// into, that is no display at all.
 bool ShowsNothing(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
@@ -41,7 +41,8 @@ bool InitVideo(std::string_view driver, std::string& reasons) {
     SDL_Quit();
     return false;
   }
-  if (const std::string_view chosen = SDL_GetCurrentVideoDriver(); ShowsNothing(chosen)) {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (const std::string_view chosen = current ? current : ""; ShowsNothing(chosen)) {
     AddReason(reasons, chosen, "this SDL driver shows nothing on a screen");
     SDL_Quit();
     return false;
@@ -102,7 +103,14 @@ struct VgaWindow::SdlSession {
 std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   // Cell edges stay sharp at any size.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  if (!InitVideoOnADisplay(error)) return nullptr;
+  // SIGINT and SIGTERM end the process as they end any other, so whoever
+  // sent them sees the signal in its exit status.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::string reasons;
+  if (!InitVideoOnADisplay(reasons)) {
+    error = "no display to open a window on: " + reasons;
+    return nullptr;
+  }
   auto session = std::make_unique<SdlSession>();
   const WindowSize size =
       scale > 0 ? WindowSize{scale * kVgaWidthPx, scale * kVgaHeightPx} : DefaultWindowSize();
@@ -110,14 +118,16 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   session->window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      size.width_px, size.height_px, flags);
   if (session->window) {
+    // Frames go out with the display's refresh where the driver can do it.
     session->renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!session->renderer) session->renderer = SDL_CreateRenderer(session->window, -1, 0);
   }
   if (session->renderer) {
     session->texture = SDL_CreateTexture(session->renderer, SDL_PIXELFORMAT_RGB24,
                                          SDL_TEXTUREACCESS_STREAMING, kVgaWidthPx, kVgaHeightPx);
   }
   if (!session->texture) {
-    error = SDL_GetError();
+    error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
   // Keys are read as key presses; no input method is wanted.
@@ -237,18 +247,20 @@ void VgaWindow::HandleEvent(const SDL_Event& event) {
       RenderAndDraw(std::chrono::steady_clock::now());
       break;
     case SDL_KEYDOWN:
-      HandleKeyDown(event.key.keysym);
+      HandleKeyDown(event.key.keysym, event.key.repeat != 0);
       break;
     default:
       break;
   }
 }
 
-void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym) {
+// Held keys repeat as the keyboard's typematic does, except the window's
+// own full-screen toggle.
+void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym, bool repeat) {
   const bool alt_enter =
       (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT);
   if (keysym.sym == SDLK_F11 || alt_enter) {
-    ToggleFullScreen();
+    if (!repeat) ToggleFullScreen();
     return;
   }
   if (IsCtrlBreak(keysym)) {

@@ -22,7 +22,7 @@ class VgaWindow {
  public:
   // scale 0: the monitor's 4:3 shape, as large as fits the desktop, and
   // resizable. scale N: exactly N * 720 x N * 400 with square pixels.
-  // Nothing (and `error` set) when there is no display to open it on.
+  // Nothing, and `error` says why, when there is no display to open it on.
   static std::unique_ptr<VgaWindow> Open(int scale, std::string& error);
   ~VgaWindow();
   VgaWindow(const VgaWindow&) = delete;
@@ -51,7 +51,7 @@ class VgaWindow {
   void Draw();
   SDL_Rect PictureRect() const;
   void HandleEvent(const SDL_Event& event);
-  void HandleKeyDown(const SDL_Keysym& keysym);
+  void HandleKeyDown(const SDL_Keysym& keysym, bool repeat);
   void ToggleFullScreen();
 
   static constexpr std::size_t kMaxWaitingKeys = 64;

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/recordings/command.h"
+#include "tests/support/command.h"
 #include "tests/recordings/recording_fixture.h"
 
 namespace zizivi::testing {

@@ -60,11 +60,4 @@ int RecordingTest::Record(const std::string& name, ShowOptions options) const {
   return RecordShow(options);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
 }  // namespace zizivi::testing

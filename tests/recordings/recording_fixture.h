@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "show/options.h"
+#include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi::testing {
@@ -40,7 +41,5 @@ class RecordingTest : public ::testing::Test {
 
   std::string folder_;
 };
-
-std::string ReadFile(const std::string& path);
 
 }  // namespace zizivi::testing

@@ -78,6 +78,10 @@ struct NinthColumnCase {
   bool repeats_eighth_column;
 };
 
+void PrintTo(const NinthColumnCase& ninth_column_case, std::ostream* out) {
+  *out << "code " << int{ninth_column_case.code};
+}
+
 class VgaNinthColumn : public ::testing::TestWithParam<NinthColumnCase> {};
 
 TEST_P(VgaNinthColumn, FollowsTheLineGraphicsRule) {
@@ -128,6 +132,10 @@ struct DacWriteCase {
   uint8_t entry;
   int colour_changed;  // -1: none
 };
+
+void PrintTo(const DacWriteCase& dac_write_case, std::ostream* out) {
+  *out << dac_write_case.name;
+}
 
 class VgaDacWrite : public ::testing::TestWithParam<DacWriteCase> {};
 

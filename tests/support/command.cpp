@@ -1,14 +1,21 @@
-#include "tests/recordings/command.h"
+#include "tests/support/command.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-
-#include "tests/recordings/recording_fixture.h"
+#include <fstream>
+#include <sstream>
 
 namespace zizivi::testing {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
 
 std::string ShellQuoted(const std::string& text) {
   std::string quoted = "'";

@@ -15,6 +15,9 @@ struct CommandResult {
 // Runs `command` with /bin/sh in `folder`.
 CommandResult RunCommand(const std::string& command, const std::string& folder);
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // `text` quoted for /bin/sh.
 std::string ShellQuoted(const std::string& text);
 

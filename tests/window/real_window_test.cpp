@@ -1,0 +1,266 @@
+// zizivi97 --window on a real X server (Xvfb): keys typed with xdotool,
+// the window's pixels read back with ImageMagick's import and compared with
+// the renderer's picture of the screen the show ends on.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "show/show.h"
+#include "tests/support/virtual_console.h"
+#include "tests/window/x11_close_request.h"
+#include "window/vga_renderer.h"
+
+extern char** environ;
+
+namespace zizivi {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// A child process, killed when it goes out of scope before it ended.
+class Child {
+ public:
+  // `extra_env` entries ("NAME=value", or "NAME" to drop it) change the
+  // test's own environment. `keep_fd` stays open in the child.
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
+        const std::string& stderr_path = "/dev/null", int keep_fd = -1) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
+      bool replaced = false;
+      for (const std::string& extra : extra_env)
+        replaced |= extra.substr(0, extra.find('=')) == name;
+      if (!replaced) env.push_back(*entry);
+    }
+    for (const std::string& extra : extra_env) {
+      if (extra.find('=') != std::string::npos) env.push_back(extra);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    (void)keep_fd;  // inherited: it is opened without O_CLOEXEC
+    std::vector<char*> args, envp;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (pid_ <= 0 || status_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  // The exit code, or nothing when it has not ended within `timeout` (or
+  // died of a signal).
+  std::optional<int> Wait(Clock::duration timeout) {
+    const Clock::time_point give_up = Clock::now() + timeout;
+    while (!status_ && Clock::now() < give_up) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_)
+        status_ = status;
+      else
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
+    return WEXITSTATUS(*status_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+std::optional<int> RunToEnd(const std::vector<std::string>& argv,
+                            const std::vector<std::string>& env,
+                            Clock::duration timeout = seconds(20)) {
+  Child child(argv, env);
+  if (!child.started()) return std::nullopt;
+  return child.Wait(timeout);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string TempPath(const std::string& name) {
+  return ::testing::TempDir() + "zizivi-window-" + std::to_string(getpid()) + "-" + name;
+}
+
+// Xvfb on a display number it picks itself, for as long as the object lives.
+class XvfbServer {
+ public:
+  XvfbServer() {
+    int ready_pipe[2];
+    if (pipe(ready_pipe) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready_pipe[1]),
+                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                    std::vector<std::string>{}, "/dev/null", ready_pipe[1]);
+    close(ready_pipe[1]);
+    // Xvfb writes its display number once it accepts clients.
+    std::string number;
+    pollfd ready{ready_pipe[0], POLLIN, 0};
+    char digit = 0;
+    while (poll(&ready, 1, 20'000) == 1 && read(ready_pipe[0], &digit, 1) == 1 && digit != '\n') {
+      number += digit;
+    }
+    close(ready_pipe[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  std::optional<Child> server_;
+  std::string display_;
+};
+
+RgbImage ExpectedFinalScreen(bool cursor_blink_on) {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  EXPECT_EQ(RunShow(vc.console), 0);
+  RgbImage image;
+  RenderScreen(vc.console.screen(), cursor_blink_on, image);
+  return image;
+}
+
+// Under AddressSanitizer, the libraries behind SDL's X11 session (libdbus,
+// the GL driver it unloads) leave allocations behind that LeakSanitizer
+// cannot attribute or suppress (their stacks lack frame pointers), so the
+// leak check is off for the window's process; every other check stays on.
+std::string AsanOptionsWithoutLeakCheck() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") +
+         "detect_leaks=0";
+}
+
+class RealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start (package xvfb)";
+    env_ = {"DISPLAY=" + xvfb_.display(), "SDL_VIDEODRIVER=x11", AsanOptionsWithoutLeakCheck()};
+  }
+
+  // Starts the show in a window of exactly 720 x 400 and waits for it.
+  void StartShow() {
+    show_.emplace(std::vector<std::string>{ZIZIVI97_PATH, "--window", "--scale", "1"}, env_,
+                  TempPath("stderr"));
+    ASSERT_TRUE(show_->started());
+    const std::string ids_path = TempPath("window-id");
+    Child search({"sh", "-c", "exec xdotool search --sync --name '^zizivi97$' > " + ids_path},
+                 env_);
+    ASSERT_EQ(search.Wait(seconds(20)), 0) << "no zizivi97 window appeared";
+    window_id_ = ReadFile(ids_path);
+    window_id_ = window_id_.substr(0, window_id_.find('\n'));
+    ASSERT_EQ(RunToEnd({"xdotool", "windowfocus", "--sync", window_id_}, env_), 0);
+  }
+
+  void Type(const std::string& key) { ASSERT_EQ(RunToEnd({"xdotool", "key", key}, env_), 0); }
+
+  // The window's pixels as 8-bit RGB, or "" when they cannot be read.
+  std::string Screenshot() {
+    const std::string path = TempPath("shot.rgb");
+    if (RunToEnd({"import", "-window", window_id_, "-depth", "8", "rgb:" + path}, env_) != 0)
+      return "";
+    return ReadFile(path);
+  }
+
+  XvfbServer xvfb_;
+  std::vector<std::string> env_;
+  std::optional<Child> show_;
+  std::string window_id_;
+};
+
+std::string AsBytes(const RgbImage& image) {
+  return {image.rgb.begin(), image.rgb.end()};
+}
+
+int PixelsDiffering(const std::string& shot, const std::string& expected) {
+  if (shot.size() != expected.size()) return -1;
+  int differing = 0;
+  for (std::size_t at = 0; at < shot.size(); at += 3) {
+    differing += shot.compare(at, 3, expected, at, 3) != 0;
+  }
+  return differing;
+}
+
+TEST_F(RealWindow, ShowsTheCreditsPixelForPixelAndEndsOnAKey) {
+  const std::string cursor_on = AsBytes(ExpectedFinalScreen(true));
+  const std::string cursor_off = AsBytes(ExpectedFinalScreen(false));
+  StartShow();
+  // A key typed early stays waiting and ends act 2 after its first cycle.
+  Type("space");
+
+  bool seen_on = false, seen_off = false;
+  std::string shot;
+  const Clock::time_point give_up = Clock::now() + seconds(60);
+  while (!(seen_on && seen_off) && Clock::now() < give_up) {
+    shot = Screenshot();
+    seen_on |= shot == cursor_on;
+    seen_off |= shot == cursor_off;
+    std::this_thread::sleep_for(milliseconds(40));
+  }
+  EXPECT_TRUE(seen_on && seen_off)
+      << "the window never showed the credits with the cursor both on (" << seen_on << ") and off ("
+      << seen_off << "); the last screenshot (" << shot.size() << " bytes) differs from them in "
+      << PixelsDiffering(shot, cursor_on) << " and " << PixelsDiffering(shot, cursor_off)
+      << " pixels";
+
+  EXPECT_EQ(show_->Wait(milliseconds(300)), std::nullopt) << "the credits must stay until a key";
+  Type("Return");
+  EXPECT_EQ(show_->Wait(seconds(10)), 0);
+}
+
+TEST_F(RealWindow, CtrlBreakEndsTheShowWith255) {
+  StartShow();
+  Type("ctrl+Pause");
+  EXPECT_EQ(show_->Wait(seconds(30)), 255);
+}
+
+TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
+  StartShow();
+  std::this_thread::sleep_for(seconds(1));
+  ASSERT_TRUE(testing::AskWindowToClose(xvfb_.display(), window_id_));
+  // The title picture alone holds until 5.5 s.
+  EXPECT_EQ(show_->Wait(seconds(3)), 255);
+}
+
+TEST(NoDisplay, OneLineErrorAndExitCode2) {
+  const std::string stderr_path = TempPath("no-display-stderr");
+  Child show({ZIZIVI97_PATH, "--window"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+             stderr_path);
+  ASSERT_TRUE(show.started());
+  EXPECT_EQ(show.Wait(seconds(20)), 2);
+  const std::string message = ReadFile(stderr_path);
+  EXPECT_EQ(message.rfind("zizivi97: no display to open a window on: ", 0), 0u) << message;
+  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+}
+
+}  // namespace
+}  // namespace zizivi

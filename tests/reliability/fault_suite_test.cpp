@@ -331,6 +331,45 @@ void TerminatedWithKeysTypedWhileStopped(ShowInPty& show) {
   show.Continue();
 }
 
+// Every byte value typed during the title, over and over (but for the three
+// that raise signals): keys to the show, never to the shell, and the first
+// of them ends the logo after one cycle. ^S stops the terminal's output and
+// ^Q starts it again, as flow control does; the last ^Q leaves it going.
+void EveryByteTypedDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  std::string bytes;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\x03' && byte != '\x1a' && byte != '\x1c') bytes += static_cast<char>(byte);
+  }
+  for (int round = 0; round < 40; ++round) show.Type(bytes);
+  show.Type("\x11");
+  WaitForAct(show, Act::kLogo);
+}
+
+// The window dragged about: size after size, faster than frames are sent.
+void ResizedOverAndOverDuringTheLogo(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  for (int step = 0; step < 100; ++step) {
+    show.Resize(40 + step % 60, 10 + step % 30);
+    std::this_thread::sleep_for(2ms);
+  }
+  show.Resize(80, 25);
+  std::this_thread::sleep_for(300ms);
+  show.Type("x");
+}
+
+// SIGSTOP from outside (a debugger, a job manager): no handler runs, the
+// terminal stays as the show set it, and SIGCONT brings the show back.
+void StoppedFromOutsideDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  show.Signal(SIGSTOP);
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  std::this_thread::sleep_for(1s);
+  show.Continue();
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
 void NothingHappens(ShowInPty&) {}
 
 PtyLaunch InputFromDevNull() {
@@ -342,6 +381,13 @@ PtyLaunch InputFromDevNull() {
 PtyLaunch OutputToDevNull() {
   PtyLaunch launch;
   launch.stdout_to_dev_null = true;
+  return launch;
+}
+
+PtyLaunch TerminalWithoutASize() {
+  PtyLaunch launch;
+  launch.columns = 0;
+  launch.rows = 0;
   return launch;
 }
 
@@ -401,6 +447,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Ending::kCutShort},
         FaultCase{"TermWithKeysTypedWhileStopped", &TerminatedWithKeysTypedWhileStopped,
                   kSignalled + SIGTERM, Ending::kCutShort},
+        FaultCase{"EveryByteTypedDuringTheTitle", &EveryByteTypedDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"ResizedOverAndOverDuringTheLogo", &ResizedOverAndOverDuringTheLogo, 0,
+                  Ending::kCredits},
+        FaultCase{"StoppedFromOutsideDuringTheTitle", &StoppedFromOutsideDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"TerminalWithoutASize", &NothingHappens, 2, Ending::kRefused,
+                  TerminalWithoutASize(), "zizivi97: cannot read the terminal's size\n"},
         FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},
         FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
                   "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),

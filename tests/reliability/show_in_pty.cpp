@@ -153,7 +153,10 @@ int ShellStatus(int wait_status) {
 
 }  // namespace
 
-ShowInPty::ShowInPty(const PtyLaunch& launch) : screen_(launch.rows, launch.columns) {
+// A terminal that reports no size still has one: the emulator takes the show's.
+ShowInPty::ShowInPty(const PtyLaunch& launch)
+    : screen_(launch.rows > 0 ? launch.rows : kRows,
+              launch.columns > 0 ? launch.columns : kColumns) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(launch.columns);
   size.ws_row = static_cast<unsigned short>(launch.rows);

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a run of console calls: texts with any of the 256
 // codes, cursor moves on and off the screen, ink, paper, palette writes,
-// mode resets and delays on the virtual clock. After every call the cursor
+// mode resets, delays on the virtual clock, and keys and Ctrl-Break arriving
+// on it (a break ends the run as it ends the program). After every call the cursor
 // must be on the screen, and every frame the terminal display would send
 // must hold only what is safe for a terminal and, fed to a real terminal
 // emulator, show exactly the console's screen.
@@ -12,8 +13,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "screen/console.h"
+#include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
 #include "terminal/frame_encoder.h"
 #include "tests/support/terminal_output_check.h"
@@ -74,8 +77,21 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
+// Up to four keys or breaks, at show times of up to about a minute.
+std::vector<zizivi::ScriptedKey> KeyScript(Bytes& bytes) {
+  std::vector<zizivi::ScriptedKey> script(bytes.Next() % 5);
+  for (zizivi::ScriptedKey& entry : script) {
+    const uint8_t high = bytes.Next();
+    entry.at_ms = (high << 8) | bytes.Next();
+    const uint8_t code = bytes.Next();
+    entry.is_break = code & 0x80;
+    entry.key = {static_cast<uint8_t>(code & 0x7F), static_cast<uint8_t>(code == 0 ? 72 : 0)};
+  }
+  return script;
+}
+
 void RunOneCall(zizivi::Console& console, Bytes& bytes) {
-  switch (bytes.Next() % 15) {
+  switch (bytes.Next() % 16) {
     case 0: {
       const uint8_t column = bytes.Next();
       console.MoveCursor(column, bytes.Next());
@@ -126,8 +142,12 @@ void RunOneCall(zizivi::Console& console, Bytes& bytes) {
       console.WriteAt(column, row, colour, bytes.NextText());
       break;
     }
-    default:
+    case 14:
       console.PresentNow();
+      break;
+    default:
+      // Only a key that is waiting: read key would wait for ever otherwise.
+      if (console.KeyPressed()) console.ReadKey();
       break;
   }
 }
@@ -139,16 +159,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto mode =
       bytes.Next() & 1 ? zizivi::ColourMode::kIndexed256 : zizivi::ColourMode::kTrueColour;
   zizivi::VirtualClock clock;
-  zizivi::ScriptedKeyboard keyboard(clock, {});
+  zizivi::ScriptedKeyboard keyboard(clock, KeyScript(bytes));
   CheckedTerminal terminal(mode);
   zizivi::Console console(clock, keyboard, terminal, {.frames_per_second = 0});
-  while (!bytes.empty()) {
-    RunOneCall(console, bytes);
-    const zizivi::CursorPosition cursor = console.screen().cursor();
-    if (cursor.column < 1 || cursor.column > zizivi::kColumns || cursor.row < 1 ||
-        cursor.row > zizivi::kRows) {
-      Fail("cursor left the screen");
+  try {
+    while (!bytes.empty()) {
+      RunOneCall(console, bytes);
+      const zizivi::CursorPosition cursor = console.screen().cursor();
+      if (cursor.column < 1 || cursor.column > zizivi::kColumns || cursor.row < 1 ||
+          cursor.row > zizivi::kRows) {
+        Fail("cursor left the screen");
+      }
     }
+  } catch (const zizivi::ProgramExit& exit) {
+    if (exit.exit_code != 255) Fail("the console ended with " + std::to_string(exit.exit_code));
   }
   console.PresentNow();
   return 0;

@@ -370,6 +370,27 @@ void StoppedFromOutsideDuringTheTitle(ShowInPty& show) {
   show.Type("x");
 }
 
+// The terminal closed while the show is suspended: the shell passes the
+// hang-up on and wakes the job, which must end and not linger stopped.
+void TerminalClosedWhileSuspended(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.Type("\x1a");
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  show.CloseTerminal();
+}
+
+// `zizivi97 &`: a background job may not change the terminal's settings,
+// so it stops before drawing anything; `fg` starts the show.
+void StartedInTheBackgroundThenFg(ShowInPty& show) {
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(show.Output(), "") << "a background job drew on the terminal";
+  ExpectSettingsAsBefore(show);
+  show.Continue();
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
 void NothingHappens(ShowInPty&) {}
 
 PtyLaunch InputFromDevNull() {
@@ -388,6 +409,12 @@ PtyLaunch TerminalWithoutASize() {
   PtyLaunch launch;
   launch.columns = 0;
   launch.rows = 0;
+  return launch;
+}
+
+PtyLaunch InTheBackground() {
+  PtyLaunch launch;
+  launch.in_background = true;
   return launch;
 }
 
@@ -431,6 +458,17 @@ INSTANTIATE_TEST_SUITE_P(
         // by itself that its terminal is gone, not wait for a key for ever.
         FaultCase{"TerminalClosedWithoutHangUpSignal", &CloseTheTerminal<Act::kLogo>,
                   kSignalled + SIGHUP, Ending::kTerminalGone, ShellIgnoresHangUp()},
+        FaultCase{"TerminalClosedWhileSuspended", &TerminalClosedWhileSuspended,
+                  kSignalled + SIGHUP, Ending::kTerminalGone},
+        // Signals nobody expects, whose default is to end the program.
+        FaultCase{"UserSignalDuringTheLogo", &SignalDuring<Act::kLogo, SIGUSR1>,
+                  kSignalled + SIGUSR1, Ending::kCutShort},
+        FaultCase{"AlarmDuringTheTitle", &SignalDuring<Act::kTitle, SIGALRM>, kSignalled + SIGALRM,
+                  Ending::kCutShort},
+        FaultCase{"CpuLimitDuringTheLogo", &SignalDuring<Act::kLogo, SIGXCPU>, kSignalled + SIGXCPU,
+                  Ending::kCutShort},
+        FaultCase{"StartedInTheBackgroundThenFg", &StartedInTheBackgroundThenFg, 0,
+                  Ending::kCredits, InTheBackground()},
         FaultCase{"CtrlZDuringTheTitleThenFg", &CtrlZDuringTheTitle, 0, Ending::kCredits},
         FaultCase{"StopSignalDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"ResizedTo60x20AndBackDuringTheLogo", &ResizedDuringTheLogo, 0, Ending::kCredits},

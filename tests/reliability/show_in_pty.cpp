@@ -34,8 +34,11 @@ struct Report {
 // shell's own process.
 volatile sig_atomic_t shell_job = 0;
 
+// As bash does: the hang-up to every job, and a stopped job woken to get it.
 void ForwardHangUp(int) {
-  if (shell_job > 0) kill(-static_cast<pid_t>(shell_job), SIGHUP);
+  if (shell_job <= 0) return;
+  kill(-static_cast<pid_t>(shell_job), SIGHUP);
+  kill(-static_cast<pid_t>(shell_job), SIGCONT);
 }
 
 void Tell(int fd, char kind, int value) {
@@ -58,6 +61,7 @@ struct ChildPlan {
   bool stdin_from_dev_null;
   bool stdout_to_dev_null;
   bool forwards_hang_up;
+  bool in_background;
 };
 
 [[noreturn]] void RunJob(const ChildPlan& plan) {
@@ -66,9 +70,11 @@ struct ChildPlan {
   sigprocmask(SIG_SETMASK, &none, nullptr);
   setpgid(0, 0);
   // Take the terminal as the foreground job before the program looks at it.
-  signal(SIGTTOU, SIG_IGN);
-  tcsetpgrp(plan.slave_fd, getpid());
-  signal(SIGTTOU, SIG_DFL);
+  if (!plan.in_background) {
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(plan.slave_fd, getpid());
+    signal(SIGTTOU, SIG_DFL);
+  }
   signal(SIGHUP, SIG_DFL);
   dup2(plan.stdin_from_dev_null ? plan.dev_null_fd : plan.slave_fd, STDIN_FILENO);
   dup2(plan.stdout_to_dev_null ? plan.dev_null_fd : plan.slave_fd, STDOUT_FILENO);
@@ -91,7 +97,7 @@ struct ChildPlan {
   on_hang_up.sa_handler = plan.forwards_hang_up ? &ForwardHangUp : SIG_IGN;
   on_hang_up.sa_flags = SA_RESTART;
   sigaction(SIGHUP, &on_hang_up, nullptr);
-  close(plan.slave_fd);
+  signal(SIGTTOU, SIG_IGN);  // for handing the terminal over on `fg`
   close(plan.stderr_fd);
   Tell(plan.events_fd, 'P', job);
   for (;;) {
@@ -111,6 +117,7 @@ struct ChildPlan {
     if (poll(&command, 1, 10) <= 0) continue;
     char byte = 0;
     if (read(plan.commands_fd, &byte, 1) == 1) {
+      tcsetpgrp(plan.slave_fd, job);
       kill(-job, SIGCONT);
     } else {  // the test is gone
       kill(-job, SIGKILL);
@@ -192,7 +199,8 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
                        {master_fd_, stderr_pipe[0], events_pipe[0], commands_pipe[1]},
                        launch.stdin_from_dev_null,
                        launch.stdout_to_dev_null,
-                       launch.shell_forwards_hang_up};
+                       launch.shell_forwards_hang_up,
+                       launch.in_background};
   shell_pid_ = fork();
   if (shell_pid_ < 0) throw std::runtime_error("cannot fork");
   if (shell_pid_ == 0) RunShell(plan);

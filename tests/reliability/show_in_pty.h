@@ -31,6 +31,8 @@ struct PtyLaunch {
   // As an interactive shell does: pass the hang-up on to the job. When false
   // the shell ignores it, and the program learns only from its terminal.
   bool shell_forwards_hang_up = true;
+  // Started as `zizivi97 &`: the terminal stays the shell's until `fg`.
+  bool in_background = false;
 };
 
 // What the shell reports of its job.
@@ -64,7 +66,7 @@ class ShowInPty {
   void Resize(int columns, int rows);
   // The terminal window is closed: the pty's master side goes away.
   void CloseTerminal();
-  // The shell's `fg`.
+  // The shell's `fg`: the terminal handed to the job, and the job continued.
   void Continue();
 
   // The next report of the shell, if it comes within `limit`.

@@ -15,7 +15,14 @@ namespace zizivi::terminal_signals {
 
 namespace {
 
-constexpr std::array kTerminatingSignals = {SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default is to end the program, the unexpected ones
+// (a stray kill -USR1, an alarm, a CPU or file size limit) included: any of
+// them would otherwise leave the terminal without echo and the cursor hidden.
+constexpr std::array kTerminatingSignals = {
+    SIGTERM, SIGHUP,  SIGQUIT,                      // asked to end
+    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,  // nobody expects
+    SIGXCPU, SIGXFSZ,                               // limits reached
+};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr std::array kNotingSignals = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::size_t kHandledSignalCount =

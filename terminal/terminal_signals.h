@@ -43,9 +43,10 @@ bool TakeResized();
 // outside.
 std::optional<int64_t> TakeResumed();
 
-// Waits until `fd` takes output again. Meanwhile SIGTERM, SIGHUP and SIGQUIT
-// get through even inside a TerminalWriteGuard, so a terminal that stops
-// reading cannot keep the program from ending.
+// Waits until `fd` takes output again. Meanwhile the signals that end the
+// program (SIGTERM, SIGHUP, SIGQUIT and the like) get through even inside a
+// TerminalWriteGuard, so a terminal that stops reading cannot keep the
+// program from ending.
 void WaitUntilWritable(int fd);
 
 // Blocks the signals whose handlers write to the terminal, for as long as it

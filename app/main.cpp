@@ -7,7 +7,7 @@
 #include "recordings/record_show.h"
 #include "show/options.h"
 #include "terminal/run_in_terminal.h"
-#include "window/run_in_window.h"
+#include "window/window_module.h"
 
 namespace {
 
@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
   }
 
   if (!options.record_path.empty()) return zizivi::RecordShow(options);
-  if (options.window) return zizivi::RunInWindow(options);
+  if (options.window) return zizivi::RunInWindowModule(options);
   return zizivi::RunInTerminal(options);
 }

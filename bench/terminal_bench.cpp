@@ -1,10 +1,15 @@
 // What the terminal encoder costs: time to encode and bytes sent for a full
 // repaint and for the frames palette effects make. The "bytes" counter is the
-// size of one encoded frame.
+// size of one encoded frame. Last, a whole ripple cycle as the terminal host
+// presents it, without the waits: the show's own CPU time per cycle.
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+#include <string>
+
 #include "raster_logo/raster_logo.h"
+#include "raster_logo/ripple.h"
 #include "terminal/frame_encoder.h"
 #include "tests/support/virtual_console.h"
 
@@ -79,6 +84,70 @@ void BM_PaletteWriteChangingNCells(benchmark::State& state) {
   EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()));
 }
 BENCHMARK(BM_PaletteWriteChangingNCells)->Arg(1)->Arg(10)->Arg(80)->Arg(400)->Arg(2000);
+
+// What a frame costs before it is encoded: the screen resolved through the
+// palette into glyphs and colours.
+void BM_CaptureLogoFrame(benchmark::State& state) {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  LogoFrame(vc);
+  for (auto _ : state) {
+    const TerminalFrame frame = CaptureFrame(vc.console.screen());
+    benchmark::DoNotOptimize(frame.cells.data());
+  }
+}
+BENCHMARK(BM_CaptureLogoFrame);
+
+// Presents as the terminal host does, short of the write: captured, encoded
+// against the frame before into a kept buffer.
+class EncodingDisplay final : public Display {
+ public:
+  void Present(const TextScreen& screen, ShowTimeMs) override {
+    const TerminalFrame frame = CaptureFrame(screen);
+    EncodeFrameInto(bytes_, last_sent_ ? &*last_sent_ : nullptr, frame);
+    bytes_sent += bytes_.size();
+    last_sent_ = frame;
+    ++frames;
+  }
+  int64_t frames = 0;
+  std::size_t bytes_sent = 0;
+
+ private:
+  std::optional<TerminalFrame> last_sent_;
+  std::string bytes_;
+};
+
+// A keyboard with a key always waiting, so each ripple call runs one cycle:
+// one key at each look (the console takes keys until there are none).
+class KeyAlwaysWaiting final : public Keyboard {
+ public:
+  std::optional<Key> TakeKey() override {
+    key_given_ = !key_given_;
+    if (!key_given_) return std::nullopt;
+    return Key{' ', 0};
+  }
+  bool TakeBreak() override { return false; }
+
+ private:
+  bool key_given_ = false;
+};
+
+// One 630 ms cycle at 60 frames a second on the virtual clock: the time per
+// iteration over 630 ms is the share of a core the ripple needs, less the
+// kernel's part in waiting and writing.
+void BM_RippleCycleAt60Fps(benchmark::State& state) {
+  VirtualClock clock;
+  KeyAlwaysWaiting keyboard;
+  EncodingDisplay display;
+  Console console(clock, keyboard, display);
+  ShowRasterLogo(console);
+  const int64_t frames_before = display.frames;
+  const std::size_t bytes_before = display.bytes_sent;
+  for (auto _ : state) RippleCycle(console);
+  const auto cycles = static_cast<double>(state.iterations());
+  state.counters["frames"] = static_cast<double>(display.frames - frames_before) / cycles;
+  state.counters["bytes"] = static_cast<double>(display.bytes_sent - bytes_before) / cycles;
+}
+BENCHMARK(BM_RippleCycleAt60Fps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zizivi

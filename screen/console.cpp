@@ -109,6 +109,7 @@ void Console::ShowCursor() {
 
 void Console::ResetTextMode() {
   screen_.ResetMode();
+  mode_reset_pending_ = true;
 }
 
 void Console::SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -118,6 +119,7 @@ void Console::SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blu
 void Console::PresentNow() {
   display_.Present(screen_, clock_.NowMs());
   presented_revision_ = screen_.revision();
+  mode_reset_pending_ = false;
 }
 
 void Console::CheckBreak() {
@@ -145,9 +147,10 @@ void Console::TakeArrivedKeys() {
 void Console::PresentIfDue() {
   if (!FramePending()) return;
   const ShowTimeMs now = clock_.NowMs();
-  if (now < next_frame_ms_) return;
+  if (now < next_frame_ms_ && !mode_reset_pending_) return;
   display_.Present(screen_, now);
   presented_revision_ = screen_.revision();
+  mode_reset_pending_ = false;
   const int fps = settings_.frames_per_second;
   if (fps > 0) {
     const ShowTimeMs next_slot = now * fps / 1000 + 1;

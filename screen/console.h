@@ -16,6 +16,8 @@ namespace zizivi {
 struct ConsoleSettings {
   // Most frames a second the display is given; 0 presents at every point
   // where show time passes. Frames in between are dropped, never delayed.
+  // The first frame after a mode reset starts a new picture and is given at
+  // once, so each act is seen exactly when it begins.
   int frames_per_second = 60;
 };
 
@@ -67,6 +69,7 @@ class Console {
   bool break_noted_ = false;
   ShowTimeMs last_deadline_ms_ = 0;
   uint64_t presented_revision_ = ~uint64_t{0};
+  bool mode_reset_pending_ = false;  // presented at once, ahead of its frame slot
   ShowTimeMs next_frame_ms_ = 0;
 };
 

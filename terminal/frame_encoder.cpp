@@ -95,10 +95,12 @@ bool IsBlank(char32_t glyph) {
 // The state of the terminal the encoder is writing to, as far as it is known.
 class FrameWriter {
  public:
-  FrameWriter(const EncodeOptions& options, ColourKeys& keys, std::optional<CursorPosition> cursor)
-      : keys_(keys), columns_(std::clamp(options.visible_columns, 0, kColumns)), cursor_(cursor) {}
-
-  std::string& out() { return out_; }
+  FrameWriter(std::string& out, const EncodeOptions& options, ColourKeys& keys,
+              std::optional<CursorPosition> cursor)
+      : keys_(keys),
+        columns_(std::clamp(options.visible_columns, 0, kColumns)),
+        cursor_(cursor),
+        out_(out) {}
 
   void MoveTo(CursorPosition to) {
     if (cursor_ == to) return;
@@ -175,7 +177,7 @@ class FrameWriter {
   std::optional<CursorPosition> cursor_;
   int foreground_ = -1;  // unknown
   int background_ = -1;
-  std::string out_;
+  std::string& out_;
 };
 
 bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourKeys& keys) {
@@ -210,6 +212,13 @@ TerminalFrame CaptureFrame(const TextScreen& screen) {
 
 std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
                         const EncodeOptions& options) {
+  std::string out;
+  EncodeFrameInto(out, before, after, options);
+  return out;
+}
+
+void EncodeFrameInto(std::string& out, const TerminalFrame* before, const TerminalFrame& after,
+                     const EncodeOptions& options) {
   const int columns = std::clamp(options.visible_columns, 0, kColumns);
   const int rows = std::clamp(options.visible_rows, 0, kRows);
   const bool was_shown = before == nullptr || CursorShown(*before, columns, rows);
@@ -217,8 +226,8 @@ std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
   if (before != nullptr && was_shown) known_cursor = before->cursor;
 
   ColourKeys keys(options.colour_mode);
-  FrameWriter writer(options, keys, known_cursor);
-  std::string& out = writer.out();
+  out.clear();
+  FrameWriter writer(out, options, keys, known_cursor);
   if (before == nullptr) {
     out += kResetColours;
     out += kWrapOff;
@@ -251,7 +260,6 @@ std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
     out += kSyncEnd;
   }
   if (before != nullptr && after.bells_rung > before->bells_rung) out += kBell;
-  return std::move(out);
 }
 
 std::string EncodeSessionStart(int terminal_rows) {

@@ -46,6 +46,10 @@ struct EncodeOptions {
 // repaint rings none.
 std::string EncodeFrame(const TerminalFrame* before, const TerminalFrame& after,
                         const EncodeOptions& options = {});
+// The same into `out`, replacing what it held: a buffer kept from frame to
+// frame grows to the largest frame once, and encoding then allocates nothing.
+void EncodeFrameInto(std::string& out, const TerminalFrame* before, const TerminalFrame& after,
+                     const EncodeOptions& options = {});
 
 // Bytes sent once before the first frame: what the terminal showed is
 // scrolled into its scrollback (terminal_rows newlines from the bottom row),

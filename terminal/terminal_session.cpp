@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -40,9 +41,16 @@ std::string SignalRestoreBytes(TerminalSize size) {
 }  // namespace
 
 TerminalSession::TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size)
-    : tty_(tty), options_{colour_mode}, size_(size) {
+    : tty_(tty),
+      deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
+      options_{colour_mode},
+      size_(size) {
   Resize(size);
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+}
+
+TerminalSession::~TerminalSession() {
+  if (deadline_timer_fd_ >= 0) close(deadline_timer_fd_);
 }
 
 void TerminalSession::Start() {
@@ -63,13 +71,16 @@ ShowTimeMs TerminalSession::NowMs() {
 void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   HandleSignals();
   waiting_until_ms_ = deadline_ms;
-  const int64_t wait_ns = show_start_ns_ + deadline_ms * kNsPerMs - MonotonicNs();
+  const int64_t deadline_ns = show_start_ns_ + deadline_ms * kNsPerMs;
+  const int64_t wait_ns = deadline_ns - MonotonicNs();
   if (wait_ns <= 0) return;
+  ArmDeadlineTimer(deadline_ns);
   const timespec timeout{static_cast<time_t>(wait_ns / 1'000'000'000),
                          static_cast<long>(wait_ns % 1'000'000'000)};
-  pollfd watched[2] = {{terminal_signals::WakeFd(), POLLIN, 0},
-                       {input_open_ ? tty_.input_fd() : -1, POLLIN, 0}};
-  if (ppoll(watched, 2, &timeout, nullptr) <= 0) return;
+  pollfd watched[3] = {{terminal_signals::WakeFd(), POLLIN, 0},
+                       {input_open_ ? tty_.input_fd() : -1, POLLIN, 0},
+                       {deadline_timer_fd_, POLLIN, 0}};
+  if (ppoll(watched, 3, &timeout, nullptr) <= 0) return;
   if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) TerminalGone();
   if (watched[1].revents & POLLIN) ReadKeys();
   if (watched[0].revents & POLLIN) HandleSignals();
@@ -92,7 +103,8 @@ bool TerminalSession::TakeBreak() {
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
   const TerminalFrame frame = CaptureFrame(screen);
-  Send(EncodeFrame(last_sent_ ? &*last_sent_ : nullptr, frame, options_));
+  EncodeFrameInto(frame_bytes_, last_sent_ ? &*last_sent_ : nullptr, frame, options_);
+  Send(frame_bytes_);
   last_sent_ = frame;
 }
 
@@ -157,6 +169,22 @@ void TerminalSession::TerminalGone() {
   input_open_ = false;
   output_open_ = false;
   raise(SIGHUP);
+}
+
+// The kernel lets a ppoll timeout end late by a thousandth of the wait
+// (5.5 ms on the title's hold), beyond the timer slack set above; a timer on
+// the absolute deadline keeps to the slack. ppoll's own timeout stays as the
+// fallback. An expiry not yet read would wake the next wait at once, so it is
+// cleared by arming again.
+void TerminalSession::ArmDeadlineTimer(int64_t deadline_ns) {
+  if (deadline_timer_fd_ < 0) return;
+  uint64_t expiries = 0;
+  while (read(deadline_timer_fd_, &expiries, sizeof expiries) > 0) {
+  }
+  itimerspec at{};
+  at.it_value = {static_cast<time_t>(deadline_ns / 1'000'000'000),
+                 static_cast<long>(deadline_ns % 1'000'000'000)};
+  timerfd_settime(deadline_timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr);
 }
 
 // One write() a frame, never cut by a signal handler's restore bytes, except

@@ -17,6 +17,9 @@ namespace zizivi {
 class TerminalSession final : public Clock, public Keyboard, public Display {
  public:
   TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
@@ -38,11 +41,14 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void Rebase(std::optional<int64_t> stopped_at_ns);
   void Send(const std::string& bytes);
   void TerminalGone();
+  void ArmDeadlineTimer(int64_t deadline_ns);
 
   const TtyState& tty_;
+  int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
   EncodeOptions options_;
   TerminalSize size_;
   std::optional<TerminalFrame> last_sent_;
+  std::string frame_bytes_;  // kept from frame to frame, so frames allocate nothing
   KeyParser keys_;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;

@@ -2,6 +2,8 @@
 // emulator (libvterm): header, event times, and a final screen equal to the
 // show's, written with exactly the terminal display's bytes.
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -58,6 +60,14 @@ TEST_F(CastRecording, EventsCarryTheTerminalDisplaysBytesAtMostSixtyTimesASecond
   }
   expected += EncodeSessionEnd(shown);
 
+  // Acts 2 and 3 begin with a mode reset, and their first frame comes when
+  // the act begins, off the 60 Hz grid: only beside it may events be closer.
+  const double act_starts_s[] = {6.278, (show.end_ms - 1000) / 1000.0};
+  int act_starts_seen = 0;
+  auto is_act_start = [&](double at_s) {
+    return std::any_of(std::begin(act_starts_s), std::end(act_starts_s),
+                       [&](double start_s) { return std::abs(at_s - start_s) < 0.0005; });
+  };
   std::string output;
   double previous_s = -1;
   for (const json& event : events_) {
@@ -65,10 +75,14 @@ TEST_F(CastRecording, EventsCarryTheTerminalDisplaysBytesAtMostSixtyTimesASecond
     ASSERT_TRUE(event[0].is_number() && event[2].is_string()) << event.dump();
     EXPECT_EQ(event[1], "o");
     const double at_s = event[0].get<double>();
-    EXPECT_GE(at_s - previous_s, 0.016) << "events closer than a 60th of a second";
+    act_starts_seen += is_act_start(at_s);
+    if (!is_act_start(at_s) && !is_act_start(previous_s)) {
+      EXPECT_GE(at_s - previous_s, 0.016) << "events closer than a 60th of a second at " << at_s;
+    }
     previous_s = at_s;
     output += event[2].get<std::string>();
   }
+  EXPECT_EQ(act_starts_seen, 2) << "the logo and the credits each shown when their act begins";
   EXPECT_NEAR(previous_s, show.end_ms / 1000.0, 0.0005) << "the last event ends the show";
   EXPECT_TRUE(output == expected) << "the cast's bytes differ from the terminal display's";
 }

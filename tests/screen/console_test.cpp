@@ -168,6 +168,26 @@ TEST(ConsolePacing, FramesAreCappedAtTheRateAndTheLastStateIsAlwaysPresented) {
   EXPECT_EQ(frames.back().screen.palette().Entry(7), (Dac6{0, 200 & 0x3F, 0}));
 }
 
+// A ripple that ends off the frame grid, then a new act: its first frame
+// comes when the act begins, and the frames after it keep to the grid.
+TEST(ConsolePacing, TheFirstFrameAfterAModeResetIsPresentedAtOnce) {
+  VirtualConsole vc;
+  for (int step = 0; step < 4; ++step) {  // frames at 0, then the slot at 17
+    vc.console.SetDacColor(7, 0, static_cast<uint8_t>(step), 0);
+    vc.console.Delay(5);
+  }
+  vc.console.ResetTextMode();
+  vc.console.WriteAt(1, 1, 14, "act");
+  vc.console.Delay(5);  // 20 to 25: the new picture, ahead of the slot at 34
+  vc.console.SetDacColor(14, 63, 0, 0);
+  vc.console.Delay(20);  // 25 to 45: the slot at 34
+
+  std::vector<ShowTimeMs> presented_at_ms;
+  for (const auto& frame : vc.display.frames) presented_at_ms.push_back(frame.at_ms);
+  EXPECT_EQ(presented_at_ms, (std::vector<ShowTimeMs>{0, 17, 20, 34}));
+  EXPECT_EQ(RowText(vc.display.frames[2].screen, 1).substr(0, 3), "act");
+}
+
 TEST(ConsolePacing, AnUnchangedScreenIsNotPresentedAgain) {
   VirtualConsole vc;
   vc.console.WriteText("x");

@@ -55,14 +55,16 @@ std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int row
 }
 
 // A display that sends every frame as a diff to one terminal and checks it
-// against the model and against a full repaint on a fresh terminal.
+// against the model and against a full repaint on a fresh terminal. The
+// diffs are encoded into one kept buffer, as the terminal host does.
 class CheckingDisplay final : public Display {
  public:
   explicit CheckingDisplay(ColourMode mode) : options_{mode} {}
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     const TerminalFrame frame = CaptureFrame(screen);
-    const std::string diff = EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
+    EncodeFrameInto(diff_, last_ ? &*last_ : nullptr, frame, options_);
+    const std::string& diff = diff_;
     for (char c : diff) {
       const auto byte = static_cast<unsigned char>(c);
       const bool allowed = byte >= 0x20 || c == '\x1b' || c == '\a' || c == '\r' || c == '\n';
@@ -86,6 +88,7 @@ class CheckingDisplay final : public Display {
  private:
   EncodeOptions options_;
   std::optional<TerminalFrame> last_;
+  std::string diff_;
   VtermScreen diffed_;
   int bells_expected_ = 0;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// Runs a program in a pseudo-terminal of the show's size and hands every
+// chunk of its output to the caller the moment it arrives, as a terminal
+// emulator receives it; the caller may answer with bytes typed at the
+// terminal. The child's resource use is taken when it exits.
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zizivi::bench {
+
+// CLOCK_MONOTONIC, the clock every timestamp of the harness is on.
+int64_t MonotonicNs();
+
+struct PtyRunResult {
+  int64_t started_ns = 0;  // just before the child was forked
+  int64_t exited_ns = 0;   // when its exit was reaped
+  int exit_status = -1;    // as wait4 reports it
+  rusage usage{};          // of the child alone
+  bool timed_out = false;
+};
+
+// Called for each chunk read from the terminal's master side; returns the
+// bytes to type at the terminal (usually none).
+using OutputHandler = std::function<std::string(std::string_view bytes, int64_t arrived_ns)>;
+
+// Runs `argv` in an 80 x 25 terminal with TERM=xterm-256color and
+// COLORTERM=truecolor, until it exits or `limit_ms` passes (then it is
+// killed and the result says so).
+PtyRunResult RunInPty(const std::vector<std::string>& argv, const OutputHandler& on_output,
+                      int64_t limit_ms);
+
+}  // namespace zizivi::bench

@@ -1,0 +1,38 @@
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "window/window_module.h"
+
+namespace zizivi {
+
+namespace {
+
+constexpr int kNoWindowExitCode = 2;
+
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "zizivi97: cannot open a window: %s\n", why.c_str());
+  return kNoWindowExitCode;
+}
+
+}  // namespace
+
+// Only the program's own folder is looked in, never a search path or the
+// working directory, so nothing outside can change what is loaded.
+int RunInWindowModule(const ShowOptions& options) {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return Refuse("cannot find the program's folder: " + error.message());
+  const std::string module = (program.parent_path() / kWindowModuleFile).string();
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return Refuse(dlerror());
+  // Kept loaded to the end: SDL2 and its libraries may run code at exit.
+  const auto entry = reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName));
+  if (entry == nullptr) return Refuse(module + " has no " + kWindowEntryName);
+  return entry(&options);
+}
+
+}  // namespace zizivi

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "recordings/removal_on_signal.h"
 #include "screen/utf8.h"
 
 namespace zizivi {
@@ -47,6 +48,7 @@ SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path
     temporary_path_.clear();  // not ours: nothing to remove
     Fail("cannot create a file in " + PrintablePath(FolderOf(target_path_)), error_number);
   }
+  removal_on_signal::Watch(temporary_path_);
 }
 
 SafeFile::~SafeFile() {
@@ -73,6 +75,7 @@ void SafeFile::Commit() {
     Fail("cannot put it in place", errno);
   }
   temporary_path_.clear();
+  removal_on_signal::Forget();
   // The rename itself lasts only once the folder is on disk too.
   const int folder_fd = open(FolderOf(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
@@ -95,6 +98,7 @@ void SafeFile::RemoveTemporary() {
   fd_ = -1;
   if (!temporary_path_.empty()) unlink(temporary_path_.c_str());
   temporary_path_.clear();
+  removal_on_signal::Forget();
 }
 
 }  // namespace zizivi

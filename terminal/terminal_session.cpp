@@ -1,6 +1,7 @@
 #include "terminal/terminal_session.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/timerfd.h>
 #include <time.h>
@@ -80,7 +81,7 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
                        {input_open_ ? tty_.input_fd() : -1, POLLIN, 0},
                        {deadline_timer_fd_, POLLIN, 0}};
   if (ppoll(watched, 3, &timeout, nullptr) <= 0) return;
-  if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) input_open_ = false;
+  if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) TerminalGone();
   if (watched[1].revents & POLLIN) ReadKeys();
   if (watched[0].revents & POLLIN) HandleSignals();
 }
@@ -126,7 +127,7 @@ void TerminalSession::ReadKeys() {
   while (input_open_) {
     const ssize_t got = read(tty_.input_fd(), bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno != EAGAIN) input_open_ = false;
+    if (got < 0 && errno != EAGAIN) TerminalGone();
     if (got <= 0) return;
     keys_.Feed({bytes, static_cast<std::size_t>(got)}, MonotonicMs());
   }
@@ -160,6 +161,16 @@ void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
   if (now_ns - show_start_ns_ > resume_show_ns) show_start_ns_ = now_ns - resume_show_ns;
 }
 
+// The terminal hung up. A SIGHUP normally follows and ends the show, but not
+// when the shell ignores it; then no key could ever end the logo and the
+// program would wait for ever, unseen. So it ends here as on a hang-up
+// (the signal is blocked while a frame is written, and acts once it is out).
+void TerminalSession::TerminalGone() {
+  input_open_ = false;
+  output_open_ = false;
+  raise(SIGHUP);
+}
+
 // The kernel lets a ppoll timeout end late by a thousandth of the wait
 // (5.5 ms on the title's hold), beyond the timer slack set above; a timer on
 // the absolute deadline keeps to the slack. ppoll's own timeout stays as the
@@ -176,15 +187,24 @@ void TerminalSession::ArmDeadlineTimer(int64_t deadline_ns) {
   timerfd_settime(deadline_timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr);
 }
 
-// One write() a frame, never cut by a signal handler's restore bytes.
+// One write() a frame, never cut by a signal handler's restore bytes, except
+// when the terminal stops taking output and a terminating signal comes:
+// then ending matters more (the restore bytes begin with ESC, which ends any
+// escape sequence the frame was cut in).
 void TerminalSession::Send(const std::string& bytes) {
   terminal_signals::TerminalWriteGuard guard;
+  const int fd =
+      tty_.nonblocking_output_fd() >= 0 ? tty_.nonblocking_output_fd() : tty_.output_fd();
   std::size_t sent = 0;
   while (output_open_ && sent < bytes.size()) {
-    const ssize_t written = write(tty_.output_fd(), bytes.data() + sent, bytes.size() - sent);
+    const ssize_t written = write(fd, bytes.data() + sent, bytes.size() - sent);
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      terminal_signals::WaitUntilWritable(fd);
+      continue;
+    }
     if (written <= 0) {
-      output_open_ = false;  // the terminal is gone; the show runs on unseen
+      TerminalGone();
       return;
     }
     sent += static_cast<std::size_t>(written);

@@ -40,6 +40,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void Repaint();
   void Rebase(std::optional<int64_t> stopped_at_ns);
   void Send(const std::string& bytes);
+  void TerminalGone();
   void ArmDeadlineTimer(int64_t deadline_ns);
 
   const TtyState& tty_;

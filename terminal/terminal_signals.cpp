@@ -1,6 +1,7 @@
 #include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,7 +15,14 @@ namespace zizivi::terminal_signals {
 
 namespace {
 
-constexpr std::array kTerminatingSignals = {SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default is to end the program, the unexpected ones
+// (a stray kill -USR1, an alarm, a CPU or file size limit) included: any of
+// them would otherwise leave the terminal without echo and the cursor hidden.
+constexpr std::array kTerminatingSignals = {
+    SIGTERM, SIGHUP,  SIGQUIT,                      // asked to end
+    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,  // nobody expects
+    SIGXCPU, SIGXFSZ,                               // limits reached
+};
 constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr std::array kNotingSignals = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
 constexpr std::size_t kHandledSignalCount =
@@ -46,24 +54,47 @@ void Wake() {
   [[maybe_unused]] ssize_t ignored = write(state.wake_write_fd, &byte, 1);
 }
 
-void WriteAll(int fd, const char* bytes, std::size_t length, bool once) {
+// A terminal that takes no output (stalled, or scrolled back and paused)
+// gets this long to take the restore bytes; then the program ends anyway.
+constexpr int64_t kRestoreWaitNs = 2'000'000'000;
+
+int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// Async-signal-safe. Writes through the description that never blocks and
+// waits for room only until `give_up_ns`; with no such description, a
+// plain blocking write.
+void WriteRestoreBytes(int64_t give_up_ns) {
+  const char* bytes = state.restore_bytes;
+  std::size_t length = state.restore_length;
+  const int fd = state.target.nonblocking_output_fd >= 0 ? state.target.nonblocking_output_fd
+                                                         : state.target.output_fd;
   while (fd >= 0 && length > 0) {
     const ssize_t written = write(fd, bytes, length);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0 || once) return;
+    if (written < 0 && errno == EAGAIN) {
+      const int64_t left_ms = (give_up_ns - MonotonicNs()) / 1'000'000;
+      pollfd room{fd, POLLOUT, 0};
+      if (left_ms <= 0 || poll(&room, 1, static_cast<int>(left_ms)) <= 0) return;
+      continue;
+    }
+    if (written <= 0) return;
     bytes += written;
     length -= static_cast<std::size_t>(written);
   }
 }
 
-// Async-signal-safe. On a hang-up the terminal may be gone: nothing may block.
+// Async-signal-safe. On a hang-up the terminal may be gone: nothing may
+// wait. The settings are put back at once rather than after the output has
+// drained (TCSAFLUSH), which a stalled terminal would never let happen; the
+// keys typed during the show are thrown away all the same.
 void RestoreTerminal(bool hung_up) {
-  if (hung_up) {
-    WriteAll(state.target.nonblocking_output_fd, state.restore_bytes, state.restore_length, true);
-  } else {
-    WriteAll(state.target.output_fd, state.restore_bytes, state.restore_length, false);
-  }
-  tcsetattr(state.target.tty_fd, hung_up ? TCSANOW : TCSAFLUSH, &state.target.saved);
+  WriteRestoreBytes(hung_up ? 0 : MonotonicNs() + kRestoreWaitNs);
+  tcsetattr(state.target.tty_fd, TCSANOW, &state.target.saved);
+  tcflush(state.target.tty_fd, TCIFLUSH);
 }
 
 void InstallHandler(int signal_number, void (*handler)(int), int flags);
@@ -105,9 +136,7 @@ void OnNotingSignal(int signal_number) {
 // resume (the show repaints when it sees `resumed`).
 void OnStop(int signal_number) {
   const int saved_errno = errno;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  state.stopped_at_ns.store(int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+  state.stopped_at_ns.store(MonotonicNs());
   RestoreTerminal(false);
   Reraise(signal_number);  // stops here, unless the process group is orphaned
   InstallHandler(SIGTSTP, &OnStop, SA_RESTART);
@@ -205,6 +234,14 @@ bool TakeResized() {
 std::optional<int64_t> TakeResumed() {
   if (state.resumed.exchange(0) == 0) return std::nullopt;
   return state.stopped_at_ns.exchange(0);
+}
+
+void WaitUntilWritable(int fd) {
+  sigset_t waiting;
+  sigprocmask(SIG_BLOCK, nullptr, &waiting);
+  for (int s : kTerminatingSignals) sigdelset(&waiting, s);
+  pollfd room{fd, POLLOUT, 0};
+  ppoll(&room, 1, nullptr, &waiting);
 }
 
 TerminalWriteGuard::TerminalWriteGuard() {

@@ -43,6 +43,12 @@ bool TakeResized();
 // outside.
 std::optional<int64_t> TakeResumed();
 
+// Waits until `fd` takes output again. Meanwhile the signals that end the
+// program (SIGTERM, SIGHUP, SIGQUIT and the like) get through even inside a
+// TerminalWriteGuard, so a terminal that stops reading cannot keep the
+// program from ending.
+void WaitUntilWritable(int fd);
+
 // Blocks the signals whose handlers write to the terminal, for as long as it
 // lives, so a frame is never cut by restore bytes.
 class TerminalWriteGuard {

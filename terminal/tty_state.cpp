@@ -37,6 +37,12 @@ std::optional<TtyState> TtyState::Open(std::string& error) {
   }
   if (name != nullptr) {
     tty.nonblocking_output_fd_ = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    // Frames go through it: it must be the very terminal on standard output.
+    if (tty.nonblocking_output_fd_ >= 0 &&
+        !SameTerminal(tty.nonblocking_output_fd_, STDOUT_FILENO)) {
+      close(tty.nonblocking_output_fd_);
+      tty.nonblocking_output_fd_ = -1;
+    }
   }
   if (tcgetattr(tty.input_fd_, &tty.saved_) != 0) {
     error = "cannot read the terminal's settings";

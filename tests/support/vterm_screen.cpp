@@ -119,26 +119,48 @@ bool VtermScreen::CursorVisible() const {
   return cursor_visible_;
 }
 
+bool VtermScreen::PenIsDefault() const {
+  const VTermState* state = vterm_obtain_state(vterm_);
+  VTermValue value{};
+  for (VTermAttr flag : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE}) {
+    vterm_state_get_penattr(state, flag, &value);
+    if (value.boolean != 0) return false;
+  }
+  vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value);
+  if (value.number != 0) return false;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&value.color)) return false;
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+  return VTERM_COLOR_IS_DEFAULT_BG(&value.color);
+}
+
 std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
-      std::ostringstream where;
-      where << "cell (" << column << ", " << row << "): ";
+      // Described only on a difference: this runs for every cell of every
+      // frame a fuzzer makes.
+      const auto where = [&] {
+        std::ostringstream out;
+        out << "cell (" << column << ", " << row << "): ";
+        return out.str();
+      };
       const char32_t glyph = kCp437ToUnicode[model.At(column, row).code];
       if (terminal.Glyph(column, row) != glyph) {
-        where << "glyph U+" << std::hex << static_cast<uint32_t>(terminal.Glyph(column, row))
-              << ", model U+" << static_cast<uint32_t>(glyph);
-        return where.str();
+        std::ostringstream out;
+        out << where() << "glyph U+" << std::hex
+            << static_cast<uint32_t>(terminal.Glyph(column, row)) << ", model U+"
+            << static_cast<uint32_t>(glyph);
+        return out.str();
       }
       const Rgb8 background = ToRgb8(model.BackgroundShown(column, row));
       if (terminal.Background(column, row) != background) {
-        return where.str() + "background " + Describe(terminal.Background(column, row)) +
-               ", model " + Describe(background);
+        return where() + "background " + Describe(terminal.Background(column, row)) + ", model " +
+               Describe(background);
       }
       const Rgb8 foreground = ToRgb8(model.ForegroundShown(column, row));
       if (glyph != U' ' && terminal.Foreground(column, row) != foreground) {
-        return where.str() + "foreground " + Describe(terminal.Foreground(column, row)) +
-               ", model " + Describe(foreground);
+        return where() + "foreground " + Describe(terminal.Foreground(column, row)) + ", model " +
+               Describe(foreground);
       }
     }
   }

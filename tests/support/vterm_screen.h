@@ -26,6 +26,9 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   Rgb8 Background(int column, int row) const;
   CursorPosition Cursor() const;
   bool CursorVisible() const;
+  // No colour or attribute set: what follows is drawn in the terminal's own
+  // default colours.
+  bool PenIsDefault() const;
   int bells_rung() const { return bells_rung_; }  // BEL bytes received
 
  private:

@@ -1,0 +1,502 @@
+// The built program on a real pseudo-terminal, with everything a user's
+// terminal can do to it while the show runs: Ctrl-C, signals, the window
+// closed, Ctrl-Z and fg, a resize, a terminal that stops reading, keys of
+// several bytes, and standard input or output that is not a terminal. After
+// each the terminal must be as it was found (settings, nothing typed left
+// for the shell, colours, cursor and line wrap), the status what a shell
+// expects, and where the show went on, its final screen the right one.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "show/show.h"
+#include "tests/reliability/show_in_pty.h"
+#include "tests/support/virtual_console.h"
+
+namespace zizivi::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Generous: the whole show takes about 8 s, and a loaded machine may take
+// several times as long to start it.
+constexpr auto kActLimit = 30s;
+constexpr auto kEndLimit = 30s;
+
+std::string RowUtf8(const VtermScreen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    const char32_t c = screen.Glyph(column, row);
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+bool ScreenHas(const VtermScreen& screen, std::string_view words) {
+  for (int row = 1; row <= kRows; ++row) {
+    if (RowUtf8(screen, row).find(words) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What each act shows, seen from the terminal.
+enum class Act { kTitle, kLogo, kCredits };
+
+bool Shows(const VtermScreen& screen, Act act) {
+  switch (act) {
+    case Act::kTitle:
+      return ScreenHas(screen, "PROUDLY PRESENTS");
+    case Act::kLogo:  // the logo's raster fills the top row with blocks
+      for (int column = 1; column <= kColumns; ++column) {
+        if (screen.Glyph(column, 1) != U'\u2588') return false;
+      }
+      return true;
+    case Act::kCredits:
+      return ScreenHas(screen, "Greetinx To");
+  }
+  return false;
+}
+
+void WaitForAct(ShowInPty& show, Act act) {
+  ASSERT_TRUE(show.WaitForScreen([act](const VtermScreen& s) { return Shows(s, act); }, kActLimit))
+      << "the terminal never showed act " << static_cast<int>(act) + 1;
+}
+
+// The screen the show leaves when it runs on the virtual clock with the
+// given script, with the cursor shown as every way out leaves it.
+TextScreen FinalScreen(std::vector<ScriptedKey> script) {
+  VirtualConsole vc(std::move(script));
+  RunShow(vc.console);
+  TextScreen screen = vc.console.screen();
+  screen.SetCursorShape(CursorShape::kUnderline);
+  return screen;
+}
+
+constexpr ShowTimeMs kDuringTheTitleMs = 1000;
+constexpr ShowTimeMs kDuringTheLogoMs = 7000;
+
+// How the show ends, and so what the terminal must show afterwards.
+enum class Ending {
+  kCredits,           // the whole show, credits and cursor at (1, 23)
+  kBreakDuringTitle,  // "^C" where act 1 stopped
+  kBreakDuringLogo,   // "^C" under the logo, after its ripple cycle
+  kCutShort,          // a signal: the screen as it was, cursor below it
+  kTerminalGone,      // nothing left to look at but the status
+  kNeverSeen,         // the terminal took nothing more: only its settings
+  kRefused,           // one line on standard error, nothing drawn
+};
+
+struct FaultCase {
+  const char* name;
+  void (*happen)(ShowInPty&);
+  int expected_status;
+  Ending ending;
+  PtyLaunch launch = {};
+  const char* error_message = "";
+};
+void PrintTo(const FaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// What a terminal shows after the program has gone: colours reset, cursor
+// visible, line wrap on (a character written past the last column goes on
+// the next row).
+void ExpectTerminalRestored(ShowInPty& show) {
+  show.LookAtScreen([](VtermScreen& screen) {
+    EXPECT_TRUE(screen.CursorVisible()) << "cursor left hidden";
+    EXPECT_TRUE(screen.PenIsDefault()) << "colours left set";
+    screen.Feed("\x1b[1;80HAB");
+    EXPECT_EQ(screen.Glyph(80, 1), U'A');
+    EXPECT_EQ(screen.Glyph(1, 2), U'B') << "line wrap left off";
+  });
+}
+
+std::string Describe(const termios& t) {
+  std::ostringstream out;
+  out << std::hex << "iflag " << t.c_iflag << " oflag " << t.c_oflag << " cflag " << t.c_cflag
+      << " lflag " << t.c_lflag << " cc";
+  for (cc_t c : t.c_cc) out << ' ' << int{c};
+  return out.str();
+}
+
+void ExpectSettingsAsBefore(const ShowInPty& show) {
+  const auto now = show.SettingsNow();
+  ASSERT_TRUE(now.has_value());
+  EXPECT_EQ(Describe(*now), Describe(show.settings_before()));
+}
+
+class FaultSuite : public ::testing::TestWithParam<FaultCase> {};
+
+void ExpectScreen(ShowInPty& show, const TextScreen& model) {
+  show.LookAtScreen([&](VtermScreen& screen) {
+    EXPECT_EQ(CompareWithModel(screen, model), "") << "final screen";
+  });
+}
+
+void ExpectEnding(ShowInPty& show, Ending ending) {
+  switch (ending) {
+    case Ending::kCredits:
+      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}));
+      break;
+    case Ending::kBreakDuringTitle:
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}));
+      break;
+    case Ending::kBreakDuringLogo:
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}));
+      break;
+    case Ending::kCutShort:
+      show.LookAtScreen([](VtermScreen& screen) {
+        EXPECT_EQ(screen.Cursor(), (CursorPosition{1, kRows})) << "cursor not below the show";
+      });
+      break;
+    case Ending::kTerminalGone:
+    case Ending::kNeverSeen:
+    case Ending::kRefused:
+      break;
+  }
+}
+
+TEST_P(FaultSuite, TerminalComesBackAsItWasWithTheRightStatus) {
+  const FaultCase& fault = GetParam();
+  PtyLaunch launch = fault.launch;
+  launch.program = ZIZIVI97_PATH;
+  ShowInPty show(launch);
+  fault.happen(show);
+  if (HasFatalFailure()) return;
+
+  std::optional<JobEvent> event;
+  const auto until = std::chrono::steady_clock::now() + kEndLimit;
+  while (event != JobEvent::kEnded && std::chrono::steady_clock::now() < until) {
+    event = show.WaitForJob(1s);
+  }
+  ASSERT_EQ(event, JobEvent::kEnded) << "the program did not end";
+  EXPECT_EQ(show.status(), fault.expected_status);
+  EXPECT_EQ(show.ErrorOutput(), fault.error_message);
+  if (fault.ending == Ending::kTerminalGone) return;
+
+  ExpectSettingsAsBefore(show);
+  EXPECT_EQ(show.QueuedInputBytes(), 0) << "bytes left for the shell";
+  if (fault.ending == Ending::kRefused) {
+    EXPECT_EQ(show.Output(), "") << "drew on a terminal it refused";
+  }
+  if (fault.ending == Ending::kRefused || fault.ending == Ending::kNeverSeen) return;
+  ExpectEnding(show, fault.ending);
+  ExpectTerminalRestored(show);
+}
+
+// What happens to the show in each case; ASSERTs stop the case.
+
+void KeyDuringTheLogo(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
+template <Act act>
+void CtrlC(ShowInPty& show) {
+  if (act == Act::kCredits) KeyDuringTheLogo(show);
+  WaitForAct(show, act);
+  show.Type("\x03");
+}
+
+template <Act act, int signal_number>
+void SignalDuring(ShowInPty& show) {
+  if (act == Act::kCredits) KeyDuringTheLogo(show);
+  WaitForAct(show, act);
+  show.Signal(signal_number);
+}
+
+template <Act act>
+void CloseTheTerminal(ShowInPty& show) {
+  if (act == Act::kCredits) KeyDuringTheLogo(show);
+  WaitForAct(show, act);
+  show.CloseTerminal();
+}
+
+// Ctrl-Z, then fg: while stopped the terminal is the shell's again; on
+// resume the show repaints what the shell drew over and goes on.
+void SuspendAndResume(ShowInPty& show, Act act, std::string_view suspend) {
+  WaitForAct(show, act);
+  if (suspend.empty()) {
+    show.Signal(SIGTSTP);
+  } else {
+    show.Type(suspend);
+  }
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  ExpectSettingsAsBefore(show);
+  // The restore bytes were written before the stop; the reader may lag.
+  EXPECT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return s.CursorVisible(); }, 5s))
+      << "cursor hidden while stopped";
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2Jshell$ fg"); });
+  show.Continue();
+  WaitForAct(show, act);
+  if (act == Act::kTitle) WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
+void CtrlZDuringTheTitle(ShowInPty& show) {
+  SuspendAndResume(show, Act::kTitle, "\x1a");
+}
+
+void StopSignalDuringTheLogo(ShowInPty& show) {
+  SuspendAndResume(show, Act::kLogo, "");
+}
+
+bool ShowsLogoInTopLeft(const VtermScreen& screen, int columns, int rows) {
+  return screen.Glyph(columns, rows) == U'\u2588' && screen.Glyph(1, 1) == U'\u2588';
+}
+
+void ResizedDuringTheLogo(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
+  show.Resize(60, 20);
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 60, 20); },
+                                 kActLimit))
+      << "no repaint at 60 x 20";
+  show.LookAtScreen([](VtermScreen& screen) {
+    EXPECT_EQ(screen.Glyph(61, 1), U' ') << "drew beyond a 60-column terminal";
+  });
+  show.Resize(80, 25);
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
+// A key that came during the title ends the logo after one ripple cycle
+// (630 ms); without it the logo would wait for ever.
+void KeyDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  show.Type("x");
+  WaitForAct(show, Act::kLogo);
+  const auto logo_seen = std::chrono::steady_clock::now();
+  WaitForAct(show, Act::kCredits);
+  EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the logo waited for a key";
+}
+
+void ArrowKeyEndsTheLogo(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.Type("\x1b[A");
+}
+
+// The terminal takes no output for two seconds while the ripple sends
+// frame after frame; once it reads again the show goes on and ends right.
+void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.StopReading();
+  std::this_thread::sleep_for(2s);
+  show.ResumeReading();
+  std::this_thread::sleep_for(200ms);
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
+// SIGTERM while the terminal takes no output: the program must end all the
+// same, with the terminal's settings put back; and a terminal that reads
+// again soon after must still get the restore bytes.
+template <bool reads_again_soon>
+void TerminatedWhileTheTerminalStopsReading(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.StopReading();
+  std::this_thread::sleep_for(2s);  // the terminal's buffer fills
+  show.Signal(SIGTERM);
+  if (reads_again_soon) {
+    std::this_thread::sleep_for(300ms);
+  } else {
+    EXPECT_EQ(show.WaitForJob(10s), JobEvent::kEnded) << "a stalled terminal kept it alive";
+  }
+  show.ResumeReading();
+}
+
+// Keys typed while the program is stopped wait in the terminal's input
+// queue; a SIGTERM on resume must not leave them for the shell.
+void TerminatedWithKeysTypedWhileStopped(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  show.Signal(SIGSTOP);
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  show.Type("rm -rf ~\n");
+  show.Signal(SIGTERM);
+  show.Continue();
+}
+
+// Every byte value typed during the title, over and over (but for the three
+// that raise signals): keys to the show, never to the shell, and the first
+// of them ends the logo after one cycle. ^S stops the terminal's output and
+// ^Q starts it again, as flow control does; the last ^Q leaves it going.
+void EveryByteTypedDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  std::string bytes;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\x03' && byte != '\x1a' && byte != '\x1c') bytes += static_cast<char>(byte);
+  }
+  for (int round = 0; round < 40; ++round) show.Type(bytes);
+  show.Type("\x11");
+  WaitForAct(show, Act::kLogo);
+}
+
+// The window dragged about: size after size, faster than frames are sent.
+void ResizedOverAndOverDuringTheLogo(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  for (int step = 0; step < 100; ++step) {
+    show.Resize(40 + step % 60, 10 + step % 30);
+    std::this_thread::sleep_for(2ms);
+  }
+  show.Resize(80, 25);
+  std::this_thread::sleep_for(300ms);
+  show.Type("x");
+}
+
+// SIGSTOP from outside (a debugger, a job manager): no handler runs, the
+// terminal stays as the show set it, and SIGCONT brings the show back.
+void StoppedFromOutsideDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  show.Signal(SIGSTOP);
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  std::this_thread::sleep_for(1s);
+  show.Continue();
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
+// The terminal closed while the show is suspended: the shell passes the
+// hang-up on and wakes the job, which must end and not linger stopped.
+void TerminalClosedWhileSuspended(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.Type("\x1a");
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  show.CloseTerminal();
+}
+
+// `zizivi97 &`: a background job may not change the terminal's settings,
+// so it stops before drawing anything; `fg` starts the show.
+void StartedInTheBackgroundThenFg(ShowInPty& show) {
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(show.Output(), "") << "a background job drew on the terminal";
+  ExpectSettingsAsBefore(show);
+  show.Continue();
+  WaitForAct(show, Act::kLogo);
+  show.Type("x");
+}
+
+void NothingHappens(ShowInPty&) {}
+
+PtyLaunch InputFromDevNull() {
+  PtyLaunch launch;
+  launch.stdin_from_dev_null = true;
+  return launch;
+}
+
+PtyLaunch OutputToDevNull() {
+  PtyLaunch launch;
+  launch.stdout_to_dev_null = true;
+  return launch;
+}
+
+PtyLaunch TerminalWithoutASize() {
+  PtyLaunch launch;
+  launch.columns = 0;
+  launch.rows = 0;
+  return launch;
+}
+
+PtyLaunch InTheBackground() {
+  PtyLaunch launch;
+  launch.in_background = true;
+  return launch;
+}
+
+PtyLaunch ShellIgnoresHangUp() {
+  PtyLaunch launch;
+  launch.shell_forwards_hang_up = false;
+  return launch;
+}
+
+constexpr int kBreakStatus = 255;
+constexpr int kSignalled = 128;
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPty, FaultSuite,
+    ::testing::Values(
+        FaultCase{"CtrlCDuringTheTitle", &CtrlC<Act::kTitle>, kBreakStatus,
+                  Ending::kBreakDuringTitle},
+        FaultCase{"CtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus, Ending::kBreakDuringLogo},
+        // The credits hold writes nothing and reads no key, so a break
+        // there is never acted on: the show ends as usual.
+        FaultCase{"CtrlCDuringTheCredits", &CtrlC<Act::kCredits>, 0, Ending::kCredits},
+        FaultCase{"TermDuringTheTitle", &SignalDuring<Act::kTitle, SIGTERM>, kSignalled + SIGTERM,
+                  Ending::kCutShort},
+        FaultCase{"TermDuringTheLogo", &SignalDuring<Act::kLogo, SIGTERM>, kSignalled + SIGTERM,
+                  Ending::kCutShort},
+        FaultCase{"TermDuringTheCredits", &SignalDuring<Act::kCredits, SIGTERM>,
+                  kSignalled + SIGTERM, Ending::kCutShort},
+        FaultCase{"QuitDuringTheTitle", &SignalDuring<Act::kTitle, SIGQUIT>, kSignalled + SIGQUIT,
+                  Ending::kCutShort},
+        FaultCase{"QuitDuringTheLogo", &SignalDuring<Act::kLogo, SIGQUIT>, kSignalled + SIGQUIT,
+                  Ending::kCutShort},
+        FaultCase{"QuitDuringTheCredits", &SignalDuring<Act::kCredits, SIGQUIT>,
+                  kSignalled + SIGQUIT, Ending::kCutShort},
+        FaultCase{"TerminalClosedDuringTheTitle", &CloseTheTerminal<Act::kTitle>,
+                  kSignalled + SIGHUP, Ending::kTerminalGone},
+        FaultCase{"TerminalClosedDuringTheLogo", &CloseTheTerminal<Act::kLogo>, kSignalled + SIGHUP,
+                  Ending::kTerminalGone},
+        FaultCase{"TerminalClosedDuringTheCredits", &CloseTheTerminal<Act::kCredits>,
+                  kSignalled + SIGHUP, Ending::kTerminalGone},
+        // No SIGHUP comes (the shell ignores it): the program must notice
+        // by itself that its terminal is gone, not wait for a key for ever.
+        FaultCase{"TerminalClosedWithoutHangUpSignal", &CloseTheTerminal<Act::kLogo>,
+                  kSignalled + SIGHUP, Ending::kTerminalGone, ShellIgnoresHangUp()},
+        FaultCase{"TerminalClosedWhileSuspended", &TerminalClosedWhileSuspended,
+                  kSignalled + SIGHUP, Ending::kTerminalGone},
+        // Signals nobody expects, whose default is to end the program.
+        FaultCase{"UserSignalDuringTheLogo", &SignalDuring<Act::kLogo, SIGUSR1>,
+                  kSignalled + SIGUSR1, Ending::kCutShort},
+        FaultCase{"AlarmDuringTheTitle", &SignalDuring<Act::kTitle, SIGALRM>, kSignalled + SIGALRM,
+                  Ending::kCutShort},
+        FaultCase{"CpuLimitDuringTheLogo", &SignalDuring<Act::kLogo, SIGXCPU>, kSignalled + SIGXCPU,
+                  Ending::kCutShort},
+        FaultCase{"StartedInTheBackgroundThenFg", &StartedInTheBackgroundThenFg, 0,
+                  Ending::kCredits, InTheBackground()},
+        FaultCase{"CtrlZDuringTheTitleThenFg", &CtrlZDuringTheTitle, 0, Ending::kCredits},
+        FaultCase{"StopSignalDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0, Ending::kCredits},
+        FaultCase{"ResizedTo60x20AndBackDuringTheLogo", &ResizedDuringTheLogo, 0, Ending::kCredits},
+        FaultCase{"KeyDuringTheTitleEndsTheLogoAfterOneCycle", &KeyDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"ArrowKeyEndsTheLogoLeavingNothing", &ArrowKeyEndsTheLogo, 0, Ending::kCredits},
+        FaultCase{"TerminalStopsReadingForTwoSeconds", &TerminalStopsReadingDuringTheLogo, 0,
+                  Ending::kCredits},
+        FaultCase{"TermWhileTheTerminalStopsReading",
+                  &TerminatedWhileTheTerminalStopsReading<false>, kSignalled + SIGTERM,
+                  Ending::kNeverSeen},
+        FaultCase{"TermWhileTheTerminalStopsReadingBriefly",
+                  &TerminatedWhileTheTerminalStopsReading<true>, kSignalled + SIGTERM,
+                  Ending::kCutShort},
+        FaultCase{"TermWithKeysTypedWhileStopped", &TerminatedWithKeysTypedWhileStopped,
+                  kSignalled + SIGTERM, Ending::kCutShort},
+        FaultCase{"EveryByteTypedDuringTheTitle", &EveryByteTypedDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"ResizedOverAndOverDuringTheLogo", &ResizedOverAndOverDuringTheLogo, 0,
+                  Ending::kCredits},
+        FaultCase{"StoppedFromOutsideDuringTheTitle", &StoppedFromOutsideDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"TerminalWithoutASize", &NothingHappens, 2, Ending::kRefused,
+                  TerminalWithoutASize(), "zizivi97: cannot read the terminal's size\n"},
+        FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},
+        FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
+                  "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zizivi::testing

@@ -1,0 +1,395 @@
+#include "tests/reliability/show_in_pty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace zizivi::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The shell's one line to the test: an event and a number (the job's pid,
+// or its wait status).
+struct Report {
+  char kind;  // 'P' pid, 'S' stopped, 'C' continued, 'E' ended
+  int value;
+};
+
+// The job the shell runs, for its hang-up handler; only ever set in the
+// shell's own process.
+volatile sig_atomic_t shell_job = 0;
+
+// As bash does: the hang-up to every job, and a stopped job woken to get it.
+void ForwardHangUp(int) {
+  if (shell_job <= 0) return;
+  kill(-static_cast<pid_t>(shell_job), SIGHUP);
+  kill(-static_cast<pid_t>(shell_job), SIGCONT);
+}
+
+void Tell(int fd, char kind, int value) {
+  const Report report{kind, value};
+  [[maybe_unused]] ssize_t ignored = write(fd, &report, sizeof report);
+}
+
+// Everything below runs between fork and exec, so only async-signal-safe
+// calls; the arguments are prepared before the fork.
+struct ChildPlan {
+  const char* program;
+  char* const* argv;
+  char* const* envp;
+  int slave_fd;
+  int stderr_fd;
+  int events_fd;
+  int commands_fd;
+  int dev_null_fd;
+  std::array<int, 4> test_fds;  // the test's ends, which the shell must not hold
+  bool stdin_from_dev_null;
+  bool stdout_to_dev_null;
+  bool forwards_hang_up;
+  bool in_background;
+};
+
+[[noreturn]] void RunJob(const ChildPlan& plan) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  setpgid(0, 0);
+  // Take the terminal as the foreground job before the program looks at it.
+  if (!plan.in_background) {
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(plan.slave_fd, getpid());
+    signal(SIGTTOU, SIG_DFL);
+  }
+  signal(SIGHUP, SIG_DFL);
+  dup2(plan.stdin_from_dev_null ? plan.dev_null_fd : plan.slave_fd, STDIN_FILENO);
+  dup2(plan.stdout_to_dev_null ? plan.dev_null_fd : plan.slave_fd, STDOUT_FILENO);
+  dup2(plan.stderr_fd, STDERR_FILENO);
+  const rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  execve(plan.program, plan.argv, plan.envp);
+  _exit(127);
+}
+
+[[noreturn]] void RunShell(const ChildPlan& plan) {
+  for (int fd : plan.test_fds) close(fd);
+  setsid();
+  ioctl(plan.slave_fd, TIOCSCTTY, 0);
+  const pid_t job = fork();
+  if (job == 0) RunJob(plan);
+  setpgid(job, job);
+  shell_job = job;
+  struct sigaction on_hang_up {};
+  on_hang_up.sa_handler = plan.forwards_hang_up ? &ForwardHangUp : SIG_IGN;
+  on_hang_up.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &on_hang_up, nullptr);
+  signal(SIGTTOU, SIG_IGN);  // for handing the terminal over on `fg`
+  close(plan.stderr_fd);
+  Tell(plan.events_fd, 'P', job);
+  for (;;) {
+    int wait_status = 0;
+    if (waitpid(job, &wait_status, WUNTRACED | WCONTINUED | WNOHANG) == job) {
+      if (WIFSTOPPED(wait_status)) {
+        Tell(plan.events_fd, 'S', 0);
+      } else if (WIFCONTINUED(wait_status)) {
+        Tell(plan.events_fd, 'C', 0);
+      } else {
+        Tell(plan.events_fd, 'E', wait_status);
+        _exit(0);
+      }
+      continue;
+    }
+    pollfd command{plan.commands_fd, POLLIN, 0};
+    if (poll(&command, 1, 10) <= 0) continue;
+    char byte = 0;
+    if (read(plan.commands_fd, &byte, 1) == 1) {
+      tcsetpgrp(plan.slave_fd, job);
+      kill(-job, SIGCONT);
+    } else {  // the test is gone
+      kill(-job, SIGKILL);
+      _exit(1);
+    }
+  }
+}
+
+std::vector<std::string> ShowEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    if (variable.starts_with("TERM=") || variable.starts_with("COLORTERM=") ||
+        variable.starts_with("TERM_PROGRAM=") || variable.starts_with("TMUX")) {
+      continue;
+    }
+    environment.emplace_back(variable);
+  }
+  environment.emplace_back("TERM=xterm-256color");
+  environment.emplace_back("COLORTERM=truecolor");
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void CloseOnExec(int fd) {
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+int ShellStatus(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+}  // namespace
+
+// A terminal that reports no size still has one: the emulator takes the show's.
+ShowInPty::ShowInPty(const PtyLaunch& launch)
+    : screen_(launch.rows > 0 ? launch.rows : kRows,
+              launch.columns > 0 ? launch.columns : kColumns) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(launch.columns);
+  size.ws_row = static_cast<unsigned short>(launch.rows);
+  if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("cannot open a pseudo-terminal");
+  }
+  CloseOnExec(master_fd_);
+  CloseOnExec(slave_fd_);
+  tcgetattr(slave_fd_, &settings_before_);
+  Spawn(launch);
+  reader_ = std::thread([this] { ReadTerminal(); });
+}
+
+void ShowInPty::Spawn(const PtyLaunch& launch) {
+  int stderr_pipe[2], events_pipe[2], commands_pipe[2];
+  if (pipe2(stderr_pipe, O_CLOEXEC) != 0 || pipe2(events_pipe, O_CLOEXEC) != 0 ||
+      pipe2(commands_pipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("cannot make pipes");
+  }
+  std::vector<std::string> arguments = {launch.program};
+  std::vector<std::string> environment = ShowEnvironment();
+  const std::vector<char*> argv = Pointers(arguments);
+  const std::vector<char*> envp = Pointers(environment);
+  const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const ChildPlan plan{launch.program.c_str(),
+                       argv.data(),
+                       envp.data(),
+                       slave_fd_,
+                       stderr_pipe[1],
+                       events_pipe[1],
+                       commands_pipe[0],
+                       dev_null,
+                       {master_fd_, stderr_pipe[0], events_pipe[0], commands_pipe[1]},
+                       launch.stdin_from_dev_null,
+                       launch.stdout_to_dev_null,
+                       launch.shell_forwards_hang_up,
+                       launch.in_background};
+  shell_pid_ = fork();
+  if (shell_pid_ < 0) throw std::runtime_error("cannot fork");
+  if (shell_pid_ == 0) RunShell(plan);
+  close(dev_null);
+  close(stderr_pipe[1]);
+  close(events_pipe[1]);
+  close(commands_pipe[0]);
+  stderr_fd_ = stderr_pipe[0];
+  events_fd_ = events_pipe[0];
+  commands_fd_ = commands_pipe[1];
+  Report report{};
+  pollfd events{events_fd_, POLLIN, 0};
+  if (poll(&events, 1, 10'000) != 1 || read(events_fd_, &report, sizeof report) != sizeof report ||
+      report.kind != 'P') {
+    throw std::runtime_error("the shell did not start its job");
+  }
+  job_pid_ = report.value;
+}
+
+ShowInPty::~ShowInPty() {
+  StopReader();
+  if (status_ < 0 && job_pid_ > 0) {
+    kill(-job_pid_, SIGKILL);
+    kill(-job_pid_, SIGCONT);
+  }
+  if (shell_pid_ > 0 && !shell_reaped_) {
+    if (status_ < 0) kill(shell_pid_, SIGKILL);
+    waitpid(shell_pid_, nullptr, 0);
+  }
+  for (int fd : {master_fd_, slave_fd_, events_fd_, commands_fd_, stderr_fd_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void ShowInPty::ReadTerminal() {
+  std::vector<char> bytes(1 << 16);
+  for (;;) {
+    bool paused = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (reader_done_) return;
+      paused = !reading_;
+    }
+    if (paused) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    pollfd master{master_fd_, POLLIN, 0};
+    if (poll(&master, 1, 20) != 1) continue;
+    const ssize_t got = read(master_fd_, bytes.data(), bytes.size());
+    if (got <= 0) {
+      std::this_thread::sleep_for(10ms);
+      continue;
+    }
+    Received({bytes.data(), static_cast<std::size_t>(got)});
+  }
+}
+
+void ShowInPty::StopReader() {
+  if (!reader_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    reader_done_ = true;
+  }
+  reader_.join();
+}
+
+// The program has gone, but its last bytes may still wait in the terminal.
+void ShowInPty::ReadWhatIsLeft() {
+  StopReader();
+  if (master_fd_ < 0) return;
+  char bytes[4096];
+  pollfd master{master_fd_, POLLIN, 0};
+  while (poll(&master, 1, 100) == 1) {
+    const ssize_t got = read(master_fd_, bytes, sizeof bytes);
+    if (got <= 0) break;
+    Received({bytes, static_cast<std::size_t>(got)});
+  }
+}
+
+void ShowInPty::Received(std::string_view bytes) {
+  std::lock_guard lock(mutex_);
+  screen_.Feed(bytes);
+  output_ += bytes;
+}
+
+bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
+                              std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (shows(screen_)) return true;
+    }
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+void ShowInPty::LookAtScreen(const std::function<void(VtermScreen&)>& look) {
+  std::lock_guard lock(mutex_);
+  look(screen_);
+}
+
+std::string ShowInPty::Output() {
+  std::lock_guard lock(mutex_);
+  return output_;
+}
+
+void ShowInPty::Type(std::string_view bytes) {
+  [[maybe_unused]] ssize_t ignored = write(master_fd_, bytes.data(), bytes.size());
+}
+
+void ShowInPty::Signal(int signal_number) {
+  kill(-job_pid_, signal_number);
+}
+
+void ShowInPty::StopReading() {
+  std::lock_guard lock(mutex_);
+  reading_ = false;
+}
+
+void ShowInPty::ResumeReading() {
+  std::lock_guard lock(mutex_);
+  reading_ = true;
+}
+
+void ShowInPty::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_fd_, TIOCSWINSZ, &size);
+}
+
+void ShowInPty::CloseTerminal() {
+  StopReader();
+  close(master_fd_);
+  master_fd_ = -1;
+}
+
+void ShowInPty::Continue() {
+  const char byte = 'c';
+  [[maybe_unused]] ssize_t ignored = write(commands_fd_, &byte, 1);
+}
+
+std::optional<JobEvent> ShowInPty::WaitForJob(std::chrono::milliseconds limit) {
+  if (status_ >= 0) return JobEvent::kEnded;
+  pollfd events{events_fd_, POLLIN, 0};
+  Report report{};
+  if (poll(&events, 1, static_cast<int>(limit.count())) != 1 ||
+      read(events_fd_, &report, sizeof report) != sizeof report) {
+    return std::nullopt;
+  }
+  switch (report.kind) {
+    case 'S':
+      return JobEvent::kStopped;
+    case 'C':
+      return JobEvent::kContinued;
+    default:
+      status_ = ShellStatus(report.value);
+      waitpid(shell_pid_, nullptr, 0);
+      shell_reaped_ = true;
+      ReadWhatIsLeft();
+      return JobEvent::kEnded;
+  }
+}
+
+std::optional<termios> ShowInPty::SettingsNow() const {
+  termios now{};
+  if (tcgetattr(slave_fd_, &now) != 0) return std::nullopt;
+  return now;
+}
+
+int ShowInPty::QueuedInputBytes() const {
+  int queued = -1;
+  ioctl(slave_fd_, FIONREAD, &queued);
+  return queued;
+}
+
+std::string ShowInPty::ErrorOutput() {
+  std::string text;
+  char bytes[4096];
+  pollfd error{stderr_fd_, POLLIN, 0};
+  while (poll(&error, 1, 1000) == 1) {
+    const ssize_t got = read(stderr_fd_, bytes, sizeof bytes);
+    if (got <= 0) break;
+    text.append(bytes, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace zizivi::testing

@@ -1,0 +1,110 @@
+#pragma once
+// The built program on a pseudo-terminal that the test owns: the test holds
+// the master side (it reads what the program draws into a libvterm screen and
+// types at it) and keeps the slave side open, so the terminal's settings and
+// input queue can be looked at after the program has gone. Between the test
+// and the program stands a tiny job-control shell, so the program runs as a
+// foreground job in a session of its own, exactly as under a real shell:
+// Ctrl-Z really stops it, SIGCONT resumes it, and a hang-up reaches it.
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "tests/support/vterm_screen.h"
+
+namespace zizivi::testing {
+
+struct PtyLaunch {
+  std::string program;
+  int columns = 80;
+  int rows = 25;
+  bool stdin_from_dev_null = false;
+  bool stdout_to_dev_null = false;
+  // As an interactive shell does: pass the hang-up on to the job. When false
+  // the shell ignores it, and the program learns only from its terminal.
+  bool shell_forwards_hang_up = true;
+  // Started as `zizivi97 &`: the terminal stays the shell's until `fg`.
+  bool in_background = false;
+};
+
+// What the shell reports of its job.
+enum class JobEvent { kStopped, kContinued, kEnded };
+
+class ShowInPty {
+ public:
+  explicit ShowInPty(const PtyLaunch& launch);
+  ~ShowInPty();  // whatever still runs is killed
+  ShowInPty(const ShowInPty&) = delete;
+  ShowInPty& operator=(const ShowInPty&) = delete;
+
+  // The terminal settings the program was started with.
+  const termios& settings_before() const { return settings_before_; }
+
+  // Waits until the terminal's screen satisfies `shows`; false on timeout.
+  bool WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
+                     std::chrono::milliseconds limit);
+  // Runs `look` on the terminal's screen as it stands.
+  void LookAtScreen(const std::function<void(VtermScreen&)>& look);
+  // Everything the program wrote to the terminal so far.
+  std::string Output();
+
+  void Type(std::string_view bytes);
+  // To the job, as the shell's `kill %1` sends it.
+  void Signal(int signal_number);
+  // The terminal stops taking output (like one that hangs), then goes on.
+  void StopReading();
+  void ResumeReading();
+  // The terminal window changes size: the kernel tells the job (SIGWINCH).
+  void Resize(int columns, int rows);
+  // The terminal window is closed: the pty's master side goes away.
+  void CloseTerminal();
+  // The shell's `fg`: the terminal handed to the job, and the job continued.
+  void Continue();
+
+  // The next report of the shell, if it comes within `limit`.
+  std::optional<JobEvent> WaitForJob(std::chrono::milliseconds limit);
+  // Once ended: the status as a shell shows it, 128 + N for signal N.
+  int status() const { return status_; }
+
+  // The slave side's settings and the bytes waiting in its input queue,
+  // which the shell would read next.
+  std::optional<termios> SettingsNow() const;
+  int QueuedInputBytes() const;
+  // What the program wrote to standard error (read once it has ended).
+  std::string ErrorOutput();
+
+ private:
+  void Spawn(const PtyLaunch& launch);
+  void ReadTerminal();
+  void StopReader();
+  void ReadWhatIsLeft();
+  void Received(std::string_view bytes);
+
+  int master_fd_ = -1;
+  int slave_fd_ = -1;
+  int events_fd_ = -1;    // the shell's reports
+  int commands_fd_ = -1;  // to the shell: continue the job
+  int stderr_fd_ = -1;
+  pid_t shell_pid_ = -1;
+  pid_t job_pid_ = -1;
+  bool shell_reaped_ = false;
+  int status_ = -1;
+  termios settings_before_{};
+
+  std::mutex mutex_;  // guards everything below
+  VtermScreen screen_;
+  std::string output_;
+  bool reading_ = true;
+  bool reader_done_ = false;
+  std::thread reader_;
+};
+
+}  // namespace zizivi::testing

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "recordings/record_show.h"
-#include "tests/support/command.h"
 #include "tests/recordings/recording_fixture.h"
+#include "tests/support/command.h"
 
 namespace zizivi::testing {
 namespace {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "screen/signal_exit.h"
+
 namespace zizivi::removal_on_signal {
 
 namespace {
@@ -23,15 +25,7 @@ WatchState state;
 
 void RemoveAndEnd(int signal_number) {
   unlink(state.path.data());
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal_number);
+  EndBySignal(signal_number);
 }
 
 // Runs `change` with every signal blocked, so no handler sees it half done.

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "screen/signal_exit.h"
+
 namespace zizivi::terminal_signals {
 
 namespace {
@@ -99,26 +101,14 @@ void RestoreTerminal(bool hung_up) {
 
 void InstallHandler(int signal_number, void (*handler)(int), int flags);
 
-void Reraise(int signal_number) {
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, signal_number);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-  raise(signal_number);
-}
-
 void OnTerminatingSignal(int signal_number) {
   RestoreTerminal(signal_number == SIGHUP);
-  Reraise(signal_number);
+  EndBySignal(signal_number);
 }
 
 void OnCrashSignal(int signal_number) {
   RestoreTerminal(false);
-  Reraise(signal_number);
+  EndBySignal(signal_number);
 }
 
 void OnStop(int signal_number);
@@ -138,7 +128,7 @@ void OnStop(int signal_number) {
   const int saved_errno = errno;
   state.stopped_at_ns.store(MonotonicNs());
   RestoreTerminal(false);
-  Reraise(signal_number);  // stops here, unless the process group is orphaned
+  EndBySignal(signal_number);  // stops here, unless the process group is orphaned
   InstallHandler(SIGTSTP, &OnStop, SA_RESTART);
   state.resumed = 1;
   Wake();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "terminal/monotonic_clock.h"
 #include "terminal/terminal_signals.h"
 
 namespace zizivi {
@@ -19,12 +20,6 @@ namespace {
 // Delays end within this of their deadline; the kernel's default allows 50 us.
 constexpr unsigned long kTimerSlackNs = 10'000;
 constexpr int64_t kNsPerMs = 1'000'000;
-
-int64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 int64_t MonotonicMs() {
   return MonotonicNs() / kNsPerMs;

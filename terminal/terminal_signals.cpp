@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "screen/signal_exit.h"
+#include "terminal/monotonic_clock.h"
 
 namespace zizivi::terminal_signals {
 
@@ -59,12 +60,6 @@ void Wake() {
 // A terminal that takes no output (stalled, or scrolled back and paused)
 // gets this long to take the restore bytes; then the program ends anyway.
 constexpr int64_t kRestoreWaitNs = 2'000'000'000;
-
-int64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 // Async-signal-safe. Writes through the description that never blocks and
 // waits for room only until `give_up_ns`; with no such description, a

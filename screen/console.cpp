@@ -117,7 +117,11 @@ void Console::SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blu
 }
 
 void Console::PresentNow() {
-  display_.Present(screen_, clock_.NowMs());
+  Present(clock_.NowMs());
+}
+
+void Console::Present(ShowTimeMs now) {
+  display_.Present(screen_, now);
   presented_revision_ = screen_.revision();
   mode_reset_pending_ = false;
 }
@@ -148,9 +152,7 @@ void Console::PresentIfDue() {
   if (!FramePending()) return;
   const ShowTimeMs now = clock_.NowMs();
   if (now < next_frame_ms_ && !mode_reset_pending_) return;
-  display_.Present(screen_, now);
-  presented_revision_ = screen_.revision();
-  mode_reset_pending_ = false;
+  Present(now);
   const int fps = settings_.frames_per_second;
   if (fps > 0) {
     const ShowTimeMs next_slot = now * fps / 1000 + 1;

@@ -15,7 +15,9 @@ namespace zizivi {
 
 struct ConsoleSettings {
   // Most frames a second the display is given; 0 presents at every point
-  // where show time passes. Frames in between are dropped, never delayed.
+  // where show time passes. A change waits for the next frame slot, and
+  // changes between two slots are shown together: pacing never slows the
+  // show's clock.
   // The first frame after a mode reset starts a new picture and is given at
   // once, so each act is seen exactly when it begins.
   int frames_per_second = 60;
@@ -56,6 +58,7 @@ class Console {
   void CheckBreak();
   void TakeArrivedKeys();
   void PresentIfDue();
+  void Present(ShowTimeMs now);
   bool FramePending() const { return screen_.revision() != presented_revision_; }
 
   static constexpr std::size_t kKeyBufferSize = 15;  // as the keyboard BIOS holds

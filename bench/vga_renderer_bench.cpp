@@ -5,7 +5,7 @@
 
 #include "screen/virtual_machine.h"
 #include "show/show.h"
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 namespace zizivi {
 namespace {

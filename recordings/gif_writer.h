@@ -10,7 +10,7 @@
 
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 struct GifFileType;
 

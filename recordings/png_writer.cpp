@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 namespace zizivi {
 

@@ -12,7 +12,7 @@
 
 #include "screen/machine.h"
 #include "screen/text_screen.h"
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 namespace zizivi {
 

@@ -7,7 +7,7 @@
 
 #include "recordings/record_show.h"
 #include "tests/recordings/recording_fixture.h"
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 namespace zizivi::testing {
 namespace {

@@ -22,7 +22,7 @@
 #include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
 #include "tests/window/x11_close_request.h"
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 #include <array>
 
-#include "window/cp437_font.h"
+#include "vga/cp437_font.h"
 
 namespace zizivi {
 

@@ -1,7 +1,7 @@
 // The VGA picture of the text screen: glyph dots with the ninth-column rule,
 // colours from the live palette, and the cursor underline.
 
-#include "window/vga_renderer.h"
+#include "vga/vga_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "show/show.h"
 #include "tests/support/virtual_console.h"
-#include "window/cp437_font.h"
+#include "vga/cp437_font.h"
 
 namespace zizivi {
 namespace {

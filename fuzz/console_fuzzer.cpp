@@ -19,6 +19,7 @@
 #include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
 #include "terminal/frame_encoder.h"
+#include "tests/support/linux_console.h"
 #include "tests/support/terminal_output_check.h"
 #include "tests/support/vterm_screen.h"
 
@@ -39,15 +40,19 @@ class CheckedTerminal final : public zizivi::Display {
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
     const zizivi::TerminalFrame frame = zizivi::CaptureFrame(screen);
     const std::string bytes = zizivi::EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
-    if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes); !unsafe.empty()) {
+    const bool linux_console = options_.colour_mode == zizivi::ColourMode::kLinuxConsolePalette;
+    if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes, linux_console);
+        !unsafe.empty()) {
       Fail("unsafe output: " + unsafe);
     }
     terminal_.Feed(bytes);
     last_ = frame;
-    // The emulator resolves 256-colour indices to its own palette, so only
-    // 24-bit frames can be compared colour for colour.
-    if (options_.colour_mode != zizivi::ColourMode::kTrueColour) return;
-    if (std::string difference = CompareWithModel(terminal_, screen); !difference.empty()) {
+    // The emulator resolves indices to its own palette, so only 24-bit
+    // frames and the Linux console's own palette can be compared colour for
+    // colour.
+    if (options_.colour_mode != zizivi::ColourMode::kTrueColour && !linux_console) return;
+    if (std::string difference = CompareWithModel(terminal_.screen(), screen);
+        !difference.empty()) {
       Fail("terminal differs from the screen: " + difference);
     }
   }
@@ -55,7 +60,7 @@ class CheckedTerminal final : public zizivi::Display {
  private:
   zizivi::EncodeOptions options_;
   std::optional<zizivi::TerminalFrame> last_;
-  zizivi::testing::VtermScreen terminal_;
+  zizivi::testing::LinuxConsole terminal_;
 };
 
 // Bytes handed out one at a time; zeros once they run out.
@@ -156,8 +161,11 @@ void RunOneCall(zizivi::Console& console, Bytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Bytes bytes({data, size});
-  const auto mode =
-      bytes.Next() & 1 ? zizivi::ColourMode::kIndexed256 : zizivi::ColourMode::kTrueColour;
+  constexpr zizivi::ColourMode kModes[] = {
+      zizivi::ColourMode::kTrueColour, zizivi::ColourMode::kIndexed256,
+      zizivi::ColourMode::kNearest16, zizivi::ColourMode::kNearest8,
+      zizivi::ColourMode::kLinuxConsolePalette};
+  const zizivi::ColourMode mode = kModes[bytes.Next() % std::size(kModes)];
   zizivi::VirtualClock clock;
   zizivi::ScriptedKeyboard keyboard(clock, KeyScript(bytes));
   CheckedTerminal terminal(mode);

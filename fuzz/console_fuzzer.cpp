@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +17,7 @@
 #include "screen/console.h"
 #include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
-#include "terminal/frame_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "tests/support/linux_console.h"
 #include "tests/support/terminal_output_check.h"
 #include "tests/support/vterm_screen.h"
@@ -35,22 +34,23 @@ using zizivi::TextScreen;
 // The terminal display's encoder, checked frame by frame.
 class CheckedTerminal final : public zizivi::Display {
  public:
-  explicit CheckedTerminal(zizivi::ColourMode mode) : options_{mode} {}
+  explicit CheckedTerminal(zizivi::ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
-    const zizivi::TerminalFrame frame = zizivi::CaptureFrame(screen);
-    const std::string bytes = zizivi::EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
-    const bool linux_console = options_.colour_mode == zizivi::ColourMode::kLinuxConsolePalette;
+    const std::string& bytes = encoder_.Encode(screen);
+    const bool linux_console =
+        encoder_.options().colour_mode == zizivi::ColourMode::kLinuxConsolePalette;
     if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes, linux_console);
         !unsafe.empty()) {
       Fail("unsafe output: " + unsafe);
     }
     terminal_.Feed(bytes);
-    last_ = frame;
     // The emulator resolves indices to its own palette, so only 24-bit
     // frames and the Linux console's own palette can be compared colour for
     // colour.
-    if (options_.colour_mode != zizivi::ColourMode::kTrueColour && !linux_console) return;
+    if (encoder_.options().colour_mode != zizivi::ColourMode::kTrueColour && !linux_console) {
+      return;
+    }
     if (std::string difference = CompareWithModel(terminal_.screen(), screen);
         !difference.empty()) {
       Fail("terminal differs from the screen: " + difference);
@@ -58,8 +58,7 @@ class CheckedTerminal final : public zizivi::Display {
   }
 
  private:
-  zizivi::EncodeOptions options_;
-  std::optional<zizivi::TerminalFrame> last_;
+  zizivi::TerminalEncoder encoder_;
   zizivi::testing::LinuxConsole terminal_;
 };
 

@@ -37,14 +37,6 @@ TerminalEnvironment EnvironmentOfThisProcess() {
           std::getenv("TMUX"), std::getenv("STY")};
 }
 
-std::optional<ColourChoice> ParseColourChoice(const std::string& name) {
-  if (name == "auto") return ColourChoice::kAuto;
-  if (name == "24bit") return ColourChoice::kTrueColour;
-  if (name == "256") return ColourChoice::kIndexed256;
-  if (name == "16") return ColourChoice::kIndexed16;
-  return std::nullopt;
-}
-
 ColourDecision ChooseColourMode(const TerminalEnvironment& environment,
                                 const TerminalCapabilities& capabilities, ColourChoice choice) {
   if (capabilities.known && !capabilities.cursor_addressing) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "show/options.h"
+#include "terminal/colour_choice.h"
 #include "terminal/frame_encoder.h"
 
 namespace zizivi {
@@ -35,9 +35,6 @@ struct TerminalEnvironment {
 };
 
 TerminalEnvironment EnvironmentOfThisProcess();
-
-// The --color value for a name ("auto", "24bit", "256", "16").
-std::optional<ColourChoice> ParseColourChoice(const std::string& name);
 
 struct ColourDecision {
   ColourMode mode = ColourMode::kIndexed256;

@@ -44,13 +44,13 @@ std::string CheckTerminal(const TtyState& tty, const ColourDecision& colours) {
 
 }  // namespace
 
-int RunInTerminal(const ShowOptions& options) {
+int RunInTerminal(const TerminalSettings& settings) {
   std::string error;
   auto tty = TtyState::Open(error);
   if (!tty) return Refuse(error);
   const TerminalEnvironment environment = EnvironmentOfThisProcess();
   const ColourDecision colours = ChooseColourMode(
-      environment, ReadTerminalCapabilities(environment.term), options.colour_choice);
+      environment, ReadTerminalCapabilities(environment.term), settings.colour_choice);
   if (std::string why = CheckTerminal(*tty, colours); !why.empty()) return Refuse(why);
 
   const terminal_signals::RestoreTarget target{tty->input_fd(), tty->output_fd(),
@@ -65,7 +65,7 @@ int RunInTerminal(const ShowOptions& options) {
   int exit_code = kInternalError;
   try {
     session.Start();
-    Console console(session, session, session, {options.frames_per_second});
+    Console console(session, session, session, {settings.frames_per_second});
     exit_code = RunShow(console);
     console.PresentNow();
   } catch (const std::exception& failure) {

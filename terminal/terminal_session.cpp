@@ -39,7 +39,7 @@ std::string SignalRestoreBytes(TerminalSize size, ColourMode mode, bool synchron
 TerminalSession::TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size)
     : tty_(tty),
       deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-      options_{colour_mode},
+      encoder_({colour_mode}),
       size_(size) {
   Resize(size);
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
@@ -55,8 +55,9 @@ void TerminalSession::Start() {
 }
 
 void TerminalSession::End() {
-  TerminalFrame last = last_sent_.value_or(TerminalFrame{});
-  Send(EncodeSessionEnd(last, options_.colour_mode, synchronized_output_open_));
+  const TerminalFrame* last = encoder_.last_sent();
+  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
+                        synchronized_output_open_));
 }
 
 ShowTimeMs TerminalSession::NowMs() {
@@ -93,17 +94,14 @@ bool TerminalSession::TakeBreak() {
   // The tty discards output still queued when Ctrl-C is typed, so the
   // terminal may hold a cut frame: the next one is sent whole, and the
   // synchronized output the cut one began is ended on the way out.
-  last_sent_.reset();
-  if (HoldsSynchronizedOutput(frame_bytes_)) synchronized_output_open_ = true;
+  encoder_.Invalidate();
+  if (last_frame_synchronized_) synchronized_output_open_ = true;
   return true;
 }
 
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
-  const TerminalFrame frame = CaptureFrame(screen);
-  EncodeFrameInto(frame_bytes_, last_sent_ ? &*last_sent_ : nullptr, frame, options_);
-  SendFrame(frame_bytes_);
-  last_sent_ = frame;
+  SendFrame(encoder_.Encode(screen));
 }
 
 void TerminalSession::HandleSignals() {
@@ -133,19 +131,17 @@ void TerminalSession::ReadKeys() {
 
 void TerminalSession::Resize(TerminalSize size) {
   size_ = size;
-  options_.visible_columns = std::min(size.columns, kColumns);
-  options_.visible_rows = std::min(size.rows, kRows);
+  encoder_.SetVisibleArea(std::min(size.columns, kColumns), std::min(size.rows, kRows));
   terminal_signals::SetRestoreBytes(RestoreBytes(synchronized_output_open_));
 }
 
 std::string TerminalSession::RestoreBytes(bool synchronized_output_open) const {
-  return SignalRestoreBytes(size_, options_.colour_mode, synchronized_output_open);
+  return SignalRestoreBytes(size_, encoder_.options().colour_mode, synchronized_output_open);
 }
 
 void TerminalSession::Repaint() {
-  if (!last_sent_) return;
-  SendFrame(EncodeEraseBeyondScreen(size_.columns, size_.rows) +
-            EncodeFrame(nullptr, *last_sent_, options_));
+  if (!encoder_.last_sent()) return;
+  SendFrame(EncodeEraseBeyondScreen(size_.columns, size_.rows) + encoder_.RepaintAll());
 }
 
 // Show time does not pass while the program is stopped: it goes on from
@@ -192,7 +188,8 @@ void TerminalSession::ArmDeadlineTimer(int64_t deadline_ns) {
 // While a frame that begins synchronized output is written, a signal's
 // restore bytes end it; once the frame (with its own end) is out, they don't.
 void TerminalSession::SendFrame(const std::string& bytes) {
-  if (!HoldsSynchronizedOutput(bytes)) {
+  last_frame_synchronized_ = HoldsSynchronizedOutput(bytes);
+  if (!last_frame_synchronized_) {
     Send(bytes);
     return;
   }

@@ -11,6 +11,7 @@
 #include "raster_logo/raster_logo.h"
 #include "raster_logo/ripple.h"
 #include "terminal/frame_encoder.h"
+#include "tests/support/encoding_display.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi {
@@ -97,25 +98,6 @@ void BM_CaptureLogoFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureLogoFrame);
 
-// Presents as the terminal host does, short of the write: captured, encoded
-// against the frame before into a kept buffer.
-class EncodingDisplay final : public Display {
- public:
-  void Present(const TextScreen& screen, ShowTimeMs) override {
-    const TerminalFrame frame = CaptureFrame(screen);
-    EncodeFrameInto(bytes_, last_sent_ ? &*last_sent_ : nullptr, frame);
-    bytes_sent += bytes_.size();
-    last_sent_ = frame;
-    ++frames;
-  }
-  int64_t frames = 0;
-  std::size_t bytes_sent = 0;
-
- private:
-  std::optional<TerminalFrame> last_sent_;
-  std::string bytes_;
-};
-
 // A keyboard with a key always waiting, so each ripple call runs one cycle:
 // one key at each look (the console takes keys until there are none).
 class KeyAlwaysWaiting final : public Keyboard {
@@ -137,7 +119,7 @@ class KeyAlwaysWaiting final : public Keyboard {
 void BM_RippleCycleAt60Fps(benchmark::State& state) {
   VirtualClock clock;
   KeyAlwaysWaiting keyboard;
-  EncodingDisplay display;
+  testing::EncodingDisplay display;
   Console console(clock, keyboard, display);
   ShowRasterLogo(console);
   const int64_t frames_before = display.frames;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +17,7 @@
 #include "screen/console.h"
 #include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
-#include "terminal/frame_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "tests/support/terminal_output_check.h"
 #include "tests/support/vterm_screen.h"
 
@@ -34,27 +33,24 @@ using zizivi::TextScreen;
 // The terminal display's encoder, checked frame by frame.
 class CheckedTerminal final : public zizivi::Display {
  public:
-  explicit CheckedTerminal(zizivi::ColourMode mode) : options_{mode} {}
+  explicit CheckedTerminal(zizivi::ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
-    const zizivi::TerminalFrame frame = zizivi::CaptureFrame(screen);
-    const std::string bytes = zizivi::EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
+    const std::string& bytes = encoder_.Encode(screen);
     if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes); !unsafe.empty()) {
       Fail("unsafe output: " + unsafe);
     }
     terminal_.Feed(bytes);
-    last_ = frame;
     // The emulator resolves 256-colour indices to its own palette, so only
     // 24-bit frames can be compared colour for colour.
-    if (options_.colour_mode != zizivi::ColourMode::kTrueColour) return;
+    if (encoder_.options().colour_mode != zizivi::ColourMode::kTrueColour) return;
     if (std::string difference = CompareWithModel(terminal_, screen); !difference.empty()) {
       Fail("terminal differs from the screen: " + difference);
     }
   }
 
  private:
-  zizivi::EncodeOptions options_;
-  std::optional<zizivi::TerminalFrame> last_;
+  zizivi::TerminalEncoder encoder_;
   zizivi::testing::VtermScreen terminal_;
 };
 

@@ -5,12 +5,12 @@
 // writes them.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
 #include "terminal/frame_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 namespace zizivi {
 
@@ -27,7 +27,7 @@ class CastWriter final : public Recorder {
   void WriteEvent();
 
   SafeFile& file_;
-  std::optional<TerminalFrame> shown_;  // what the player's terminal shows
+  TerminalEncoder player_;  // knows what the player's terminal shows
   // Output is gathered per show time, so event times strictly increase.
   ShowTimeMs event_at_ms_ = 0;
   std::string event_output_;

@@ -43,7 +43,7 @@ std::string CheckTerminal(const TtyState& tty) {
 
 }  // namespace
 
-int RunInTerminal(const ShowOptions& options) {
+int RunInTerminal(const TerminalSettings& settings) {
   std::string error;
   auto tty = TtyState::Open(error);
   if (!tty) return Refuse(error);
@@ -64,7 +64,7 @@ int RunInTerminal(const ShowOptions& options) {
   int exit_code = kInternalError;
   try {
     session.Start();
-    Console console(session, session, session, {options.frames_per_second});
+    Console console(session, session, session, {settings.frames_per_second});
     exit_code = RunShow(console);
     console.PresentNow();
   } catch (const std::exception& failure) {

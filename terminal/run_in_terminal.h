@@ -1,11 +1,14 @@
 #pragma once
 
-#include "show/options.h"
-
 namespace zizivi {
+
+// What the terminal display needs from the command line.
+struct TerminalSettings {
+  int frames_per_second = 60;
+};
 
 // Runs the show in the terminal on standard input and output; returns the
 // process exit code.
-int RunInTerminal(const ShowOptions& options);
+int RunInTerminal(const TerminalSettings& settings);
 
 }  // namespace zizivi

@@ -38,7 +38,7 @@ std::string SignalRestoreBytes(TerminalSize size) {
 TerminalSession::TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size)
     : tty_(tty),
       deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-      options_{colour_mode},
+      encoder_({colour_mode}),
       size_(size) {
   Resize(size);
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
@@ -54,8 +54,8 @@ void TerminalSession::Start() {
 }
 
 void TerminalSession::End() {
-  TerminalFrame last = last_sent_.value_or(TerminalFrame{});
-  Send(EncodeSessionEnd(last));
+  const TerminalFrame* last = encoder_.last_sent();
+  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}));
 }
 
 ShowTimeMs TerminalSession::NowMs() {
@@ -91,16 +91,13 @@ bool TerminalSession::TakeBreak() {
   if (!terminal_signals::TakeBreak()) return false;
   // The tty discards output still queued when Ctrl-C is typed, so the
   // terminal may hold a cut frame: the next one is sent whole.
-  last_sent_.reset();
+  encoder_.Invalidate();
   return true;
 }
 
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
-  const TerminalFrame frame = CaptureFrame(screen);
-  EncodeFrameInto(frame_bytes_, last_sent_ ? &*last_sent_ : nullptr, frame, options_);
-  Send(frame_bytes_);
-  last_sent_ = frame;
+  Send(encoder_.Encode(screen));
 }
 
 void TerminalSession::HandleSignals() {
@@ -130,15 +127,13 @@ void TerminalSession::ReadKeys() {
 
 void TerminalSession::Resize(TerminalSize size) {
   size_ = size;
-  options_.visible_columns = std::min(size.columns, kColumns);
-  options_.visible_rows = std::min(size.rows, kRows);
+  encoder_.SetVisibleArea(std::min(size.columns, kColumns), std::min(size.rows, kRows));
   terminal_signals::SetRestoreBytes(SignalRestoreBytes(size));
 }
 
 void TerminalSession::Repaint() {
-  if (!last_sent_) return;
-  Send(EncodeEraseBeyondScreen(size_.columns, size_.rows) +
-       EncodeFrame(nullptr, *last_sent_, options_));
+  if (!encoder_.last_sent()) return;
+  Send(EncodeEraseBeyondScreen(size_.columns, size_.rows) + encoder_.RepaintAll());
 }
 
 // Show time does not pass while the program is stopped: it goes on from

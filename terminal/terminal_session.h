@@ -10,6 +10,7 @@
 #include "screen/machine.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/key_parser.h"
+#include "terminal/terminal_encoder.h"
 #include "terminal/tty_state.h"
 
 namespace zizivi {
@@ -45,10 +46,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
 
   const TtyState& tty_;
   int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
-  EncodeOptions options_;
+  TerminalEncoder encoder_;
   TerminalSize size_;
-  std::optional<TerminalFrame> last_sent_;
-  std::string frame_bytes_;  // kept from frame to frame, so frames allocate nothing
   KeyParser keys_;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;

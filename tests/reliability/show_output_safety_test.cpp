@@ -5,31 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "show/show.h"
-#include "terminal/frame_encoder.h"
+#include "tests/support/encoding_display.h"
 #include "tests/support/terminal_output_check.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi::testing {
 namespace {
-
-class EncodingDisplay final : public Display {
- public:
-  explicit EncodingDisplay(EncodeOptions options) : options_(options) {}
-  void Present(const TextScreen& screen, ShowTimeMs) override {
-    const TerminalFrame frame = CaptureFrame(screen);
-    output += EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
-    last_ = frame;
-  }
-  std::string output;
-
- private:
-  EncodeOptions options_;
-  std::optional<TerminalFrame> last_;
-};
 
 struct TerminalKind {
   const char* name;
@@ -45,6 +29,7 @@ TEST_P(ShowOutput, HoldsOnlyWhatTheDisplayMeansToSend) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {KeyAt(7000)});
   EncodingDisplay display(GetParam().options);
+  display.keep_output = true;
   Console console(clock, keyboard, display);
   ASSERT_EQ(RunShow(console), 0);
   console.PresentNow();

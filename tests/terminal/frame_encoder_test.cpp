@@ -9,6 +9,7 @@
 #include <random>
 
 #include "show/show.h"
+#include "terminal/terminal_encoder.h"
 #include "tests/support/virtual_console.h"
 #include "tests/support/vterm_screen.h"
 
@@ -56,39 +57,36 @@ std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int row
 
 // A display that sends every frame as a diff to one terminal and checks it
 // against the model and against a full repaint on a fresh terminal. The
-// diffs are encoded into one kept buffer, as the terminal host does.
+// diffs come from one encoder object, as the terminal display has.
 class CheckingDisplay final : public Display {
  public:
-  explicit CheckingDisplay(ColourMode mode) : options_{mode} {}
+  explicit CheckingDisplay(ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     const TerminalFrame frame = CaptureFrame(screen);
-    EncodeFrameInto(diff_, last_ ? &*last_ : nullptr, frame, options_);
-    const std::string& diff = diff_;
+    const TerminalFrame* before = encoder_.last_sent();
+    if (before && frame.bells_rung > before->bells_rung) ++bells_expected_;
+    const std::string& diff = encoder_.Encode(frame);
     for (char c : diff) {
       const auto byte = static_cast<unsigned char>(c);
       const bool allowed = byte >= 0x20 || c == '\x1b' || c == '\a' || c == '\r' || c == '\n';
       ASSERT_TRUE(allowed) << "raw control byte " << int{byte} << " at " << at_ms << " ms";
     }
     diffed_.Feed(diff);
-    if (last_ && frame.bells_rung > last_->bells_rung) ++bells_expected_;
     ASSERT_EQ(diffed_.bells_rung(), bells_expected_) << "at " << at_ms << " ms";
     VtermScreen repainted;
-    repainted.Feed(EncodeFrame(nullptr, frame, options_));
+    repainted.Feed(EncodeFrame(nullptr, frame, encoder_.options()));
     ASSERT_EQ(CompareTerminals(diffed_, repainted), "") << "diff and repaint, " << at_ms << " ms";
-    if (options_.colour_mode == ColourMode::kTrueColour) {
+    if (encoder_.options().colour_mode == ColourMode::kTrueColour) {
       ASSERT_EQ(testing::CompareWithModel(diffed_, screen), "") << "at " << at_ms << " ms";
     }
-    last_ = frame;
     ++frames;
   }
 
   int frames = 0;
 
  private:
-  EncodeOptions options_;
-  std::optional<TerminalFrame> last_;
-  std::string diff_;
+  TerminalEncoder encoder_;
   VtermScreen diffed_;
   int bells_expected_ = 0;
 };

@@ -104,11 +104,11 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
 // SIGKILL gives no chance to clean up: the temporary stays, until the next
 // recording into the folder sees that its process is gone and removes it.
 TEST_F(RecordingFolder, KilledOutrightLeavesATemporaryTheNextRecordingRemoves) {
-  const pid_t recording = StartRecording(folder_, "show.gif");
-  ASSERT_GT(recording, 0);
+  ChildProcess recording(Recording(folder_, "show.gif"));
+  ASSERT_TRUE(recording.started());
   const bool writing = WaitForWriting(folder_, 0);
-  kill(recording, SIGKILL);
-  waitpid(recording, nullptr, 0);
+  recording.Signal(SIGKILL);
+  ASSERT_TRUE(recording.Wait(60s).has_value());
   ASSERT_TRUE(writing) << "the recording never began writing";
   ASSERT_EQ(Entries(folder_).size(), 1u) << "no temporary left to remove";
 

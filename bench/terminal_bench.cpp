@@ -60,15 +60,16 @@ void BM_FullRepaintLogo(benchmark::State& state) {
 BENCHMARK(BM_FullRepaintLogo)->Arg(0)->Arg(1)->ArgName("indexed256");
 
 // One ripple step on the logo: entries 2 and 7 rewritten, every ring cell
-// recoloured.
+// recoloured; on the Linux console (mode 4), two palette entries instead.
 void BM_RippleStepOnLogo(benchmark::State& state) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
   const TerminalFrame before = LogoFrame(vc);
   vc.console.SetDacColor(7, 0, 20, 0);
   vc.console.SetDacColor(2, 0, 44, 0);
-  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()));
+  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()),
+                   static_cast<ColourMode>(state.range(0)));
 }
-BENCHMARK(BM_RippleStepOnLogo);
+BENCHMARK(BM_RippleStepOnLogo)->DenseRange(0, 4)->ArgName("mode");
 
 // A palette write that recolours N cells, as N blocks spread over the
 // screen (every cell 2000 / N apart).

@@ -86,6 +86,7 @@ class Browser:
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         options.add_argument("--headless=new")
         options.add_argument("--disable-gpu")
+        options.add_argument("--disable-dev-shm-usage")  # containers have a small /dev/shm
         options.add_argument("--user-data-dir=" + os.path.join(self.home, "profile"))
         options.add_argument("--window-size=1000,800")
         if os.geteuid() == 0:

@@ -12,9 +12,6 @@ namespace {
 
 constexpr const char* kWindowTitle = "zizivi97";
 
-// The VGA blinks the cursor every 16 frames at 70 frames a second.
-constexpr std::chrono::microseconds kCursorBlinkPhase{16'000'000 / 70};
-
 // "Comfortably": the default window leaves a margin of the desktop free.
 constexpr double kDesktopShare = 0.9;
 
@@ -185,12 +182,12 @@ void VgaWindow::ForgetInput() {
 }
 
 bool VgaWindow::CursorBlinkOn(SteadyTime now) const {
-  return (now - opened_at_) / kCursorBlinkPhase % 2 == 0;
+  return CursorBlinkOnAt(std::chrono::duration_cast<std::chrono::microseconds>(now - opened_at_));
 }
 
 SteadyTime VgaWindow::NextBlinkFlip(SteadyTime now) const {
-  const auto phases = (now - opened_at_) / kCursorBlinkPhase + 1;
-  return opened_at_ + phases * kCursorBlinkPhase;
+  const auto phases = (now - opened_at_) / kCursorBlinkHalfPeriod + 1;
+  return opened_at_ + phases * kCursorBlinkHalfPeriod;
 }
 
 void VgaWindow::RenderAndDraw(SteadyTime now) {

@@ -238,6 +238,21 @@ TEST(VgaCursor, IsTheBottomTwoScanLinesInTheCellsForeground) {
   EXPECT_EQ(CellPicture(off, 3, 2, yellow)[15], ".........");
 }
 
+// 8 frames on and 8 off at 70 Hz: a period of 228.6 ms.
+TEST(VgaCursor, BlinksEightFramesOnEightOff) {
+  using std::chrono::microseconds;
+  const struct {
+    int64_t since_start_us;
+    bool on;
+  } moments[] = {{0, true},         {114'284, true},   {114'285, false}, {228'569, false},
+                 {228'570, true},   {342'854, true},   {342'855, false}, {457'139, false},
+                 {1'142'850, true}, {1'257'135, false}};
+  for (const auto& moment : moments) {
+    EXPECT_EQ(CursorBlinkOnAt(microseconds{moment.since_start_us}), moment.on)
+        << moment.since_start_us << " us";
+  }
+}
+
 TEST(VgaCursor, HiddenCursorIsNeverDrawn) {
   TextScreen screen;
   screen.SetCursorShape(CursorShape::kHidden);

@@ -71,7 +71,7 @@ TEST_P(SharpScalingStrokes, EveryStrokeHasItsTrueWidthInEveryCell) {
   const StrokeSizeCase size = GetParam();
   const double across_scale = size.width_px / double{kVgaWidthPx};
   const double down_scale = size.height_px / double{kVgaHeightPx};
-  constexpr double kTolerancePx = 0.4;  // px
+  constexpr double kTolerancePx = 0.4;
 
   struct Line {
     const char* what;

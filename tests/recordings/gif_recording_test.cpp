@@ -119,7 +119,7 @@ struct GifCase {
 class GifRecording : public RecordingTest, public ::testing::WithParamInterface<GifCase> {};
 
 TEST_P(GifRecording, PlaysTheShowFrameByFrameWithExactColoursAndTiming) {
-  ShowOptions options;
+  RecordingSettings options;
   options.frames_per_second = GetParam().frames_per_second;
   options.loop = GetParam().loop;
   ASSERT_EQ(Record("show.gif", options), 0);

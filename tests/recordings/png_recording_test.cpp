@@ -22,7 +22,7 @@ struct StillCase {
 class PngRecording : public RecordingTest, public ::testing::WithParamInterface<StillCase> {};
 
 TEST_P(PngRecording, HoldsTheRenderedScreenShownAtThatTime) {
-  ShowOptions options;
+  RecordingSettings options;
   options.still_at_ms = GetParam().at_ms;
   if (GetParam().from_act2_start) *options.still_at_ms += Act1Ms();
   ASSERT_EQ(Record("still.png", options), 0);

@@ -27,6 +27,8 @@ struct PtyLaunch {
   int columns = 80;
   int rows = 25;
   bool stdin_from_dev_null = false;
+  // Standard input the same terminal, opened for writing only.
+  bool stdin_write_only = false;
   bool stdout_to_dev_null = false;
   // As an interactive shell does: pass the hang-up on to the job. When false
   // the shell ignores it, and the program learns only from its terminal.
@@ -62,6 +64,9 @@ class ShowInPty {
   // The terminal stops taking output (like one that hangs), then goes on.
   void StopReading();
   void ResumeReading();
+  // Once the terminal has stopped reading: waits until its buffer is full,
+  // so the program's next write cannot go out; false on timeout.
+  bool WaitUntilTerminalFull(std::chrono::milliseconds limit);
   // The terminal window changes size: the kernel tells the job (SIGWINCH).
   void Resize(int columns, int rows);
   // The terminal window is closed: the pty's master side goes away.

@@ -2,12 +2,7 @@
 // the window's pixels read back with ImageMagick's import and compared with
 // the renderer's picture of the screen the show ends on.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,13 +15,13 @@
 #include <vector>
 
 #include "show/show.h"
+#include "tests/support/child_process.h"
 #include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/window/x11_close_request.h"
 #include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
-
-extern char** environ;
 
 namespace zizivi {
 namespace {
@@ -34,110 +29,21 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::ChildLaunch;
+using testing::ChildProcess;
 using testing::ReadFile;
-
-// A child process, killed when it goes out of scope before it ended.
-class Child {
- public:
-  // `extra_env` entries ("NAME=value", or "NAME" to drop it) change the
-  // test's own environment. `keep_fd` stays open in the child.
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
-        const std::string& stderr_path = "/dev/null", int keep_fd = -1) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
-      bool replaced = false;
-      for (const std::string& extra : extra_env)
-        replaced |= extra.substr(0, extra.find('=')) == name;
-      if (!replaced) env.push_back(*entry);
-    }
-    for (const std::string& extra : extra_env) {
-      if (extra.find('=') != std::string::npos) env.push_back(extra);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    (void)keep_fd;  // inherited: it is opened without O_CLOEXEC
-    std::vector<char*> args, envp;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ <= 0 || status_) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-
-  // The exit code, or nothing when it has not ended within `timeout` (or
-  // died of a signal).
-  std::optional<int> Wait(Clock::duration timeout) {
-    const Clock::time_point give_up = Clock::now() + timeout;
-    while (!status_ && Clock::now() < give_up) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_)
-        status_ = status;
-      else
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
-    return WEXITSTATUS(*status_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using testing::XvfbServer;
 
 std::optional<int> RunToEnd(const std::vector<std::string>& argv,
                             const std::vector<std::string>& env,
-                            Clock::duration timeout = seconds(20)) {
-  Child child(argv, env);
-  if (!child.started()) return std::nullopt;
+                            milliseconds timeout = seconds(20)) {
+  ChildProcess child({.argv = argv, .environment_changes = env});
   return child.Wait(timeout);
 }
 
 std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "zizivi-window-" + std::to_string(getpid()) + "-" + name;
 }
-
-// Xvfb on a display number it picks itself, for as long as the object lives.
-class XvfbServer {
- public:
-  XvfbServer() {
-    int ready_pipe[2];
-    if (pipe(ready_pipe) != 0) return;
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready_pipe[1]),
-                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{}, "/dev/null", ready_pipe[1]);
-    close(ready_pipe[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    pollfd ready{ready_pipe[0], POLLIN, 0};
-    char digit = 0;
-    while (poll(&ready, 1, 20'000) == 1 && read(ready_pipe[0], &digit, 1) == 1 && digit != '\n') {
-      number += digit;
-    }
-    close(ready_pipe[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  std::optional<Child> server_;
-  std::string display_;
-};
 
 RgbImage ExpectedFinalScreen(bool cursor_blink_on) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
@@ -169,11 +75,13 @@ class RealWindow : public ::testing::Test {
   void StartShow(const std::vector<std::string>& size_options = {"--scale", "1"}) {
     std::vector<std::string> argv{ZIZIVI97_PATH, "--window"};
     argv.insert(argv.end(), size_options.begin(), size_options.end());
-    show_.emplace(argv, env_, TempPath("stderr"));
+    show_.emplace(
+        ChildLaunch{.argv = argv, .environment_changes = env_, .stderr_path = TempPath("stderr")});
     ASSERT_TRUE(show_->started());
     const std::string ids_path = TempPath("window-id");
-    Child search({"sh", "-c", "exec xdotool search --sync --name '^zizivi97$' > " + ids_path},
-                 env_);
+    ChildProcess search(
+        {.argv = {"sh", "-c", "exec xdotool search --sync --name '^zizivi97$' > " + ids_path},
+         .environment_changes = env_});
     ASSERT_EQ(search.Wait(seconds(20)), 0) << "no zizivi97 window appeared";
     window_id_ = ReadFile(ids_path);
     window_id_ = window_id_.substr(0, window_id_.find('\n'));
@@ -192,7 +100,7 @@ class RealWindow : public ::testing::Test {
 
   XvfbServer xvfb_;
   std::vector<std::string> env_;
-  std::optional<Child> show_;
+  std::optional<ChildProcess> show_;
   std::string window_id_;
 };
 
@@ -299,8 +207,9 @@ TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
 
 TEST(NoDisplay, OneLineErrorAndExitCode2) {
   const std::string stderr_path = TempPath("no-display-stderr");
-  Child show({ZIZIVI97_PATH, "--window"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
-             stderr_path);
+  ChildProcess show({.argv = {ZIZIVI97_PATH, "--window"},
+                     .environment_changes = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+                     .stderr_path = stderr_path});
   ASSERT_TRUE(show.started());
   EXPECT_EQ(show.Wait(seconds(20)), 2);
   const std::string message = ReadFile(stderr_path);

@@ -1,21 +1,20 @@
-// Build tool: reads the PC's VGA 8 x 16 font from a gzip-compressed PSF1
-// console font (Debian console-data's default8x16.psf.gz) and writes the C++
+// Build tool: reads the PC's VGA 8 x 16 font from a PSF1 console font
+// (Debian console-data's default8x16.psf.gz, unpacked) and writes the C++
 // source of kCp437Font.
 //
-//   zizivi_make_cp437_font FONT_PSF_GZ OUTPUT_CPP
+//   zizivi_make_cp437_font FONT_PSF OUTPUT_CPP
 //
 // The font holds its glyphs in CP437 code order. Its Unicode table must name,
 // for every code, the character kCp437ToUnicode gives that code, so a font in
 // another order is refused rather than drawn wrongly; the codes shown blank
 // (0 and 255) must be blank.
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,17 +37,12 @@ struct ConsoleFont {
   std::vector<std::vector<char32_t>> characters;  // of each glyph, from the Unicode table
 };
 
-// The whole decompressed file; nothing when it cannot be read.
-std::optional<std::string> ReadGzipFile(const char* path) {
-  gzFile file = gzopen(path, "rb");
-  if (file == nullptr) return std::nullopt;
-  std::string contents;
-  char buffer[16384];
-  int count = 0;
-  while ((count = gzread(file, buffer, sizeof buffer)) > 0) contents.append(buffer, count);
-  const bool failed = count < 0;
-  gzclose(file);
-  if (failed) return std::nullopt;
+// The whole file; nothing when it cannot be read.
+std::optional<std::string> ReadFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
   return contents;
 }
 
@@ -158,10 +152,10 @@ void WriteSource(std::ostream& out, const std::array<Glyph, 256>& font) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: zizivi_make_cp437_font FONT_PSF_GZ OUTPUT_CPP\n";
+    std::cerr << "usage: zizivi_make_cp437_font FONT_PSF OUTPUT_CPP\n";
     return 2;
   }
-  const std::optional<std::string> bytes = ReadGzipFile(argv[1]);
+  const std::optional<std::string> bytes = ReadFile(argv[1]);
   if (!bytes) {
     std::cerr << "zizivi_make_cp437_font: cannot read " << argv[1] << "\n";
     return 1;

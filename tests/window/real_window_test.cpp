@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -45,6 +46,20 @@ std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "zizivi-window-" + std::to_string(getpid()) + "-" + name;
 }
 
+// The title picture as the window shows it during the hold (the cursor is
+// hidden).
+RgbImage ExpectedTitlePicture() {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  EXPECT_EQ(RunShow(vc.console), 0);
+  const TextScreen* held = nullptr;
+  for (const testing::PresentedFrame& frame : vc.display.frames) {
+    if (frame.at_ms < kTitleHoldMs) held = &frame.screen;
+  }
+  RgbImage image;
+  if (held != nullptr) RenderScreen(*held, true, image);
+  return image;
+}
+
 RgbImage ExpectedFinalScreen(bool cursor_blink_on) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
   EXPECT_EQ(RunShow(vc.console), 0);
@@ -78,13 +93,8 @@ class RealWindow : public ::testing::Test {
     show_.emplace(
         ChildLaunch{.argv = argv, .environment_changes = env_, .stderr_path = TempPath("stderr")});
     ASSERT_TRUE(show_->started());
-    const std::string ids_path = TempPath("window-id");
-    ChildProcess search(
-        {.argv = {"sh", "-c", "exec xdotool search --sync --name '^zizivi97$' > " + ids_path},
-         .environment_changes = env_});
-    ASSERT_EQ(search.Wait(seconds(20)), 0) << "no zizivi97 window appeared";
-    window_id_ = ReadFile(ids_path);
-    window_id_ = window_id_.substr(0, window_id_.find('\n'));
+    window_id_ = xvfb_.WaitForWindow("^zizivi97$", seconds(30));
+    ASSERT_FALSE(window_id_.empty()) << "no zizivi97 window appeared";
     ASSERT_EQ(RunToEnd({"xdotool", "windowfocus", "--sync", window_id_}, env_), 0);
   }
 
@@ -96,6 +106,20 @@ class RealWindow : public ::testing::Test {
     if (RunToEnd({"import", "-window", window_id_, "-depth", "8", "rgb:" + path}, env_) != 0)
       return "";
     return ReadFile(path);
+  }
+
+  // Takes screenshots until `seen` is satisfied with one, or `limit` passes;
+  // returns the last.
+  std::string WatchWindow(const std::function<bool(const std::string&)>& seen,
+                          Clock::duration limit) {
+    const Clock::time_point give_up = Clock::now() + limit;
+    std::string shot;
+    do {
+      shot = Screenshot();
+      if (seen(shot)) break;
+      std::this_thread::sleep_for(milliseconds(40));
+    } while (Clock::now() < give_up);
+    return shot;
   }
 
   XvfbServer xvfb_;
@@ -124,22 +148,32 @@ TEST_F(RealWindow, ShowsTheCreditsPixelForPixelAndEndsOnAKey) {
   // A key typed early stays waiting and ends act 2 after its first cycle.
   Type("space");
 
+  // The credits stay until a key: the cursor blinks on and off, again and
+  // again, while the program runs on. (While the credits hold, the cursor
+  // is hidden and the window looks as with the cursor off; after four
+  // changes the program has gone on for at least three blink phases after
+  // the show ended.)
   bool seen_on = false, seen_off = false;
-  std::string shot;
-  const Clock::time_point give_up = Clock::now() + seconds(60);
-  while (!(seen_on && seen_off) && Clock::now() < give_up) {
-    shot = Screenshot();
-    seen_on |= shot == cursor_on;
-    seen_off |= shot == cursor_off;
-    std::this_thread::sleep_for(milliseconds(40));
-  }
+  int blink_changes = 0;
+  std::string last_blink;
+  const std::string shot = WatchWindow(
+      [&](const std::string& picture) {
+        const bool on = picture == cursor_on, off = picture == cursor_off;
+        seen_on |= on;
+        seen_off |= off;
+        if ((on || off) && !last_blink.empty() && picture != last_blink) ++blink_changes;
+        if (on || off) last_blink = picture;
+        return blink_changes >= 4;
+      },
+      seconds(60));
   EXPECT_TRUE(seen_on && seen_off)
       << "the window never showed the credits with the cursor both on (" << seen_on << ") and off ("
       << seen_off << "); the last screenshot (" << shot.size() << " bytes) differs from them in "
       << PixelsDiffering(shot, cursor_on) << " and " << PixelsDiffering(shot, cursor_off)
       << " pixels";
 
-  EXPECT_EQ(show_->Wait(milliseconds(300)), std::nullopt) << "the credits must stay until a key";
+  EXPECT_GE(blink_changes, 4) << "the cursor did not go on blinking";
+  EXPECT_EQ(show_->Wait(milliseconds(0)), std::nullopt) << "the credits must stay until a key";
   Type("Return");
   EXPECT_EQ(show_->Wait(seconds(10)), 0);
 }
@@ -198,11 +232,22 @@ TEST_F(RealWindow, CtrlBreakEndsTheShowWith255) {
 }
 
 TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
+  const std::string title = AsBytes(ExpectedTitlePicture());
+  // The show's clock starts with the program or later, so its title hold
+  // cannot end before this.
+  const Clock::time_point hold_over_soonest = Clock::now() + milliseconds(kTitleHoldMs);
   StartShow();
-  std::this_thread::sleep_for(seconds(1));
+  const std::string shot =
+      WatchWindow([&](const std::string& picture) { return picture == title; }, seconds(30));
+  ASSERT_EQ(shot, title) << "the window never showed the title picture";
   ASSERT_TRUE(testing::AskWindowToClose(xvfb_.display(), window_id_));
-  // The title picture alone holds until 5.5 s.
-  EXPECT_EQ(show_->Wait(seconds(3)), 255);
+  // Ended at once, not when the hold is over. (On a machine so slow that
+  // the window came up after that, only the status can be checked.)
+  const auto hold_left = std::chrono::ceil<milliseconds>(hold_over_soonest - Clock::now());
+  if (hold_left.count() > 0) {
+    EXPECT_EQ(show_->Wait(hold_left), 255) << "it did not end before the title's hold was over";
+  }
+  EXPECT_EQ(show_->Wait(seconds(30)), 255);
 }
 
 TEST(NoDisplay, OneLineErrorAndExitCode2) {

@@ -3,12 +3,11 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <chrono>
+
 namespace zizivi {
 
 namespace {
-
-// The VGA blinks the cursor every 16 frames at 70 frames a second.
-constexpr double kCursorBlinkPhaseMs = 16'000.0 / 70;
 
 // clang-format off
 EM_JS(void, DrawRgbaOnCanvas, (const uint8_t* rgba, int width_px, int height_px), {
@@ -51,8 +50,8 @@ int BrowserCanvas::OnAnimationFrame(double page_time_ms, void* self) {
 }
 
 bool BrowserCanvas::CursorBlinkOn(double page_time_ms) const {
-  const auto phases = static_cast<int64_t>((page_time_ms - started_at_ms_) / kCursorBlinkPhaseMs);
-  return phases % 2 == 0;
+  const auto since_start_us = static_cast<int64_t>((page_time_ms - started_at_ms_) * 1000);
+  return CursorBlinkOnAt(std::chrono::microseconds(since_start_us));
 }
 
 void BrowserCanvas::Draw(double page_time_ms) {

@@ -117,7 +117,7 @@ class Browser:
 
     def canvas(self):
         return decode_data_url(
-            self.script("return document.getElementById('screen').toDataURL('image/png')"))
+            self.script("return document.getElementById('picture').toDataURL('image/png')"))
 
     def wait_for_picture(self, expected, what):
         self.wait_for(lambda: self.canvas() == expected, what)
@@ -131,7 +131,7 @@ class Browser:
         blinking) are kept whole, as PNG data URLs."""
         self.script("""
             const points = arguments[0], endPictures = arguments[1];
-            const canvas = document.getElementById('screen'), context = canvas.getContext('2d');
+            const canvas = document.getElementById('picture'), context = canvas.getContext('2d');
             window.watched = [];
             window.endFrames = [];
             window.zizivi97.onframe = frame => {
@@ -233,7 +233,20 @@ class PageTest(unittest.TestCase):
             browser.open_page()
             browser.wait_for(lambda: browser.frames() and
                              browser.frames()[-1]["show_ms"] > ACT1_MS + CYCLE_MS, "the logo")
-            browser.driver.find_element(By.ID, "screen").click()
+            # The picture is shown in the 4:3 shape, as large as fits the
+            # page above the status line, a canvas pixel to a screen pixel.
+            view = browser.script("""
+                const view = document.getElementById('view');
+                const lit = Array.from(view.getContext('2d').getImageData(
+                    0, 0, view.width, view.height).data).some((value, at) => at % 4 < 3 && value);
+                return {width: view.clientWidth, height: view.clientHeight, lit: lit,
+                        canvas: [view.width, view.height], page: [innerWidth, innerHeight]};""")
+            self.assertAlmostEqual(view["width"] / view["height"], 4 / 3, delta=0.01)
+            self.assertTrue(view["width"] == view["page"][0] or
+                            view["height"] > view["page"][1] * 0.9, view)
+            self.assertEqual(view["canvas"], [view["width"], view["height"]])
+            self.assertTrue(view["lit"], "the view shows nothing")
+            browser.driver.find_element(By.ID, "view").click()
             browser.wait_for_picture(credits_hold, "the credits")
             self.assertEqual(browser.console_messages(), [])
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screen/outcome.h"
+
 namespace zizivi {
 
 // What the terminal display needs from the command line.
@@ -7,8 +9,8 @@ struct TerminalSettings {
   int frames_per_second = 60;
 };
 
-// Runs the show in the terminal on standard input and output; returns the
-// process exit code.
-int RunInTerminal(const TerminalSettings& settings);
+// Runs the show in the terminal on standard input and output; returns how
+// it ended once the terminal is as it was.
+Outcome RunInTerminal(const TerminalSettings& settings);
 
 }  // namespace zizivi

@@ -18,13 +18,15 @@ void LinuxConsole::Feed(std::string_view bytes) {
   std::size_t passed_from = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
+    // An ESC ends a palette sequence cut short, as on the console, and
+    // begins what follows.
+    if (pending_.size() >= 2 && c == '\x1b') pending_.clear();
     if (pending_.empty()) {
-      if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == ']') {
+      const bool at_end = i + 1 == bytes.size();
+      if (c == '\x1b' && (at_end || bytes[i + 1] == ']')) {
         screen_.Feed(bytes.substr(passed_from, i - passed_from));
-        pending_ = c;
-      } else if (c == '\x1b' && i + 1 == bytes.size()) {
-        screen_.Feed(bytes.substr(passed_from, i - passed_from));
-        pending_ = c;  // may begin a palette sequence in the next bytes
+        pending_ = c;  // at the end: may begin a palette sequence in the next bytes
+        passed_from = i + 1;
       }
       continue;
     }
@@ -45,6 +47,7 @@ void LinuxConsole::TakeSequence(char c) {
   if (pending_[2] == 'R') {
     screen_.ResetPalette();
     ++palette_resets_;
+    palette_as_reset_ = true;
     pending_.clear();
     return;
   }
@@ -60,6 +63,7 @@ void LinuxConsole::TakeSequence(char c) {
   };
   screen_.SetPaletteColour(HexValue(pending_[3]), {channel(4), channel(6), channel(8)});
   ++palette_writes_;
+  palette_as_reset_ = false;
   pending_.clear();
 }
 

@@ -13,11 +13,17 @@ namespace zizivi::testing {
 
 class LinuxConsole {
  public:
+  explicit LinuxConsole(int rows = kRows, int columns = kColumns) : screen_(rows, columns) {}
+
   void Feed(std::string_view bytes);
 
   const VtermScreen& screen() const { return screen_; }
+  // Bytes fed here bypass the palette sequences' model.
+  VtermScreen& screen() { return screen_; }
   int palette_writes() const { return palette_writes_; }
   int palette_resets() const { return palette_resets_; }
+  // No palette sequence since the last reset: the console shows its own colours.
+  bool palette_as_reset() const { return palette_as_reset_; }
   // What followed an ESC ] that was neither P nor R, or a cut P sequence.
   const std::string& unexpected() const { return unexpected_; }
   // Inside an unfinished palette sequence.
@@ -30,6 +36,7 @@ class LinuxConsole {
   std::string pending_;  // the palette sequence read so far, from its ESC
   int palette_writes_ = 0;
   int palette_resets_ = 0;
+  bool palette_as_reset_ = true;
   std::string unexpected_;
 };
 

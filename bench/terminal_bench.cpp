@@ -114,8 +114,8 @@ class KeyAlwaysWaiting final : public Keyboard {
   bool key_given_ = false;
 };
 
-// One 630 ms cycle at 60 frames a second on the virtual clock: the time per
-// iteration over 630 ms is the share of a core the ripple needs, less the
+// One ripple cycle at 60 frames a second on the virtual clock: the time per
+// iteration over kRippleCycleMs is the share of a core the ripple needs, less the
 // kernel's part in waiting and writing.
 void BM_RippleCycleAt60Fps(benchmark::State& state) {
   VirtualClock clock;
@@ -125,7 +125,7 @@ void BM_RippleCycleAt60Fps(benchmark::State& state) {
   ShowRasterLogo(console);
   const int64_t frames_before = display.frames;
   const std::size_t bytes_before = display.bytes_sent;
-  for (auto _ : state) RippleCycle(console);
+  for (auto _ : state) RippleUntilKey(console);
   const auto cycles = static_cast<double>(state.iterations());
   state.counters["frames"] = static_cast<double>(display.frames - frames_before) / cycles;
   state.counters["bytes"] = static_cast<double>(display.bytes_sent - bytes_before) / cycles;

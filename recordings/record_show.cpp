@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "raster_logo/raster_logo.h"
+#include "raster_logo/ripple.h"
 #include "recordings/cast_writer.h"
 #include "recordings/gif_writer.h"
 #include "recordings/png_writer.h"
@@ -49,22 +49,6 @@ std::string SizeText(long long bytes) {
   return std::to_string((bytes + 512) / 1024) + " KiB";
 }
 
-// The show time at which act 2 ends when its key comes at `key_at_ms`, on a
-// machine of its own.
-ShowTimeMs Act2EndMs(ShowTimeMs key_at_ms) {
-  VirtualClock clock;
-  ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
-  NullDisplay display;
-  Console console(clock, keyboard, display);
-  try {
-    RunTitleSequence(console);
-    ShowRasterLogo(console);
-  } catch (const ProgramExit&) {
-    // The show ended early; the recording itself will say so.
-  }
-  return clock.NowMs();
-}
-
 }  // namespace
 
 std::optional<RecordingFormat> RecordingFormatOf(const std::string& path) {
@@ -87,11 +71,8 @@ ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms) {
 }
 
 ShowTimeMs DefaultKeyAtMs() {
-  // Measured rather than assumed: a key waiting before act 2 lets one cycle
-  // run; a key just after that cycle's end lets two run.
-  const ShowTimeMs one_cycle_end_ms = Act2EndMs(0);
-  const ShowTimeMs cycle_ms = Act2EndMs(one_cycle_end_ms + 1) - one_cycle_end_ms;
-  return one_cycle_end_ms + cycle_ms + cycle_ms / 2;
+  // Halfway through the third cycle, so that three run.
+  return kAct1Ms + 2 * kRippleCycleMs + kRippleCycleMs / 2;
 }
 
 RecordingReport WriteRecording(const RecordingSettings& settings) {

@@ -400,7 +400,7 @@ void TerminalClosedWhileSuspended(ShowInPty& show) {
 // so it stops before drawing anything; `fg` starts the show.
 void StartedInTheBackgroundThenFg(ShowInPty& show) {
   ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit));
   EXPECT_EQ(show.Output(), "") << "a background job drew on the terminal";
   ExpectSettingsAsBefore(show);
   show.Continue();

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,12 @@ namespace zizivi::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Written to the terminal beside the program's output, in order with it: once
+// it has been read, so has everything written before. An operating system
+// command of a number no terminal knows, so it is ignored; left out of
+// Output().
+constexpr std::string_view kReadMark = "\x1b]7777;zizivi-read-mark\x1b\\";
 
 // The shell's one line to the test: an event and a number (the job's pid,
 // or its wait status).
@@ -292,7 +299,31 @@ void ShowInPty::ReadWhatIsLeft() {
 void ShowInPty::Received(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   console_.Feed(bytes);
+  // A mark may have begun in the bytes before these.
+  std::size_t look_from = output_.size() - std::min(output_.size(), kReadMark.size() - 1);
   output_ += bytes;
+  // Count the marks that have come whole, and leave them out of the output.
+  while (marks_read_ < marks_written_) {
+    const std::size_t at = output_.find(kReadMark, look_from);
+    if (at == std::string::npos) break;
+    output_.erase(at, kReadMark.size());
+    look_from = at;
+    ++marks_read_;
+  }
+}
+
+bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
+  int mark = 0;
+  {
+    std::lock_guard lock(mutex_);
+    mark = ++marks_written_;
+  }
+  // The slave side's output, as the program's own, goes to the master side.
+  if (write(slave_fd_, kReadMark.data(), kReadMark.size()) !=
+      static_cast<ssize_t>(kReadMark.size())) {
+    return false;
+  }
+  return WaitForScreen([&](const VtermScreen&) { return marks_read_ >= mark; }, limit);
 }
 
 bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,

@@ -62,6 +62,9 @@ class ShowInPty {
   bool ConsolePaletteAsReset();
   // Everything the program wrote to the terminal so far.
   std::string Output();
+  // Waits until everything written to the terminal until now has been read
+  // (the screen and Output() hold it); false when that takes over `limit`.
+  bool WaitUntilReadSoFar(std::chrono::milliseconds limit);
 
   void Type(std::string_view bytes);
   // To the job, as the shell's `kill %1` sends it.
@@ -112,6 +115,8 @@ class ShowInPty {
   std::mutex mutex_;      // guards everything below
   LinuxConsole console_;  // a libvterm screen, knowing the Linux palette sequences
   std::string output_;
+  int marks_written_ = 0;
+  int marks_read_ = 0;
   bool reading_ = true;
   bool reader_done_ = false;
   std::thread reader_;

@@ -12,20 +12,22 @@ int HexValue(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
 }
 
+bool IsHex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
 }  // namespace
 
 void LinuxConsole::Feed(std::string_view bytes) {
   std::size_t passed_from = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    // An ESC ends a palette sequence cut short, as on the console, and
-    // begins what follows.
-    if (pending_.size() >= 2 && c == '\x1b') pending_.clear();
     if (pending_.empty()) {
+      // Only ESC ] is held back; ESC at the end of the bytes may begin one.
       const bool at_end = i + 1 == bytes.size();
       if (c == '\x1b' && (at_end || bytes[i + 1] == ']')) {
         screen_.Feed(bytes.substr(passed_from, i - passed_from));
-        pending_ = c;  // at the end: may begin a palette sequence in the next bytes
+        pending_ = c;
         passed_from = i + 1;
       }
       continue;
@@ -37,13 +39,30 @@ void LinuxConsole::Feed(std::string_view bytes) {
 }
 
 void LinuxConsole::TakeSequence(char c) {
+  const bool osc = pending_.size() >= 3 && std::isdigit(static_cast<unsigned char>(pending_[2]));
+  // An ESC ends a palette sequence cut short, as on the console, and begins
+  // what follows; in an OSC string it may begin the string terminator.
+  if (c == '\x1b' && pending_.size() >= 2 && !osc) {
+    pending_ = c;
+    return;
+  }
   pending_ += c;
-  if (pending_.size() == 2 && c != ']') {  // a lone ESC at the end of a feed
+  if (pending_.size() == 2 && c != ']') {  // an ESC that began no ESC ]
     screen_.Feed(pending_);
     pending_.clear();
     return;
   }
   if (pending_.size() < 3) return;
+  if (osc) {
+    // Another program's OSC string (not the show's): passed on whole.
+    if (c == '\a' || (c == '\\' && pending_[pending_.size() - 2] == '\x1b')) {
+      screen_.Feed(pending_);
+      ++other_strings_;
+      pending_.clear();
+    }
+    return;
+  }
+  if (pending_.size() == 3 && std::isdigit(static_cast<unsigned char>(c))) return;
   if (pending_[2] == 'R') {
     screen_.ResetPalette();
     ++palette_resets_;
@@ -51,8 +70,7 @@ void LinuxConsole::TakeSequence(char c) {
     pending_.clear();
     return;
   }
-  if (pending_[2] != 'P' ||
-      (pending_.size() > 3 && !std::isxdigit(static_cast<unsigned char>(c)))) {
+  if (pending_[2] != 'P' || (pending_.size() > 3 && !IsHex(c))) {
     unexpected_ += pending_;
     pending_.clear();
     return;

@@ -2,7 +2,8 @@
 // The Linux text console for tests: its palette sequences (ESC ] P nrrggbb
 // sets console colour n, ESC ] R resets all 16), which libvterm does not
 // know, taken out of the byte stream and applied to a libvterm screen that
-// gets everything else. Any other ESC ] sequence is noted as unexpected.
+// gets everything else. OSC strings (ESC ] and a number) are passed on and
+// counted; any other ESC ] sequence is noted as unexpected.
 
 #include <string>
 #include <string_view>
@@ -24,8 +25,10 @@ class LinuxConsole {
   int palette_resets() const { return palette_resets_; }
   // No palette sequence since the last reset: the console shows its own colours.
   bool palette_as_reset() const { return palette_as_reset_; }
-  // What followed an ESC ] that was neither P nor R, or a cut P sequence.
+  // What followed an ESC ] that was neither P, R nor a number, or a P
+  // sequence with a byte other than a hex digit.
   const std::string& unexpected() const { return unexpected_; }
+  int other_strings() const { return other_strings_; }  // OSC strings passed on
   // Inside an unfinished palette sequence.
   bool in_sequence() const { return !pending_.empty(); }
 
@@ -36,6 +39,7 @@ class LinuxConsole {
   std::string pending_;  // the palette sequence read so far, from its ESC
   int palette_writes_ = 0;
   int palette_resets_ = 0;
+  int other_strings_ = 0;
   bool palette_as_reset_ = true;
   std::string unexpected_;
 };

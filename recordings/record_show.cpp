@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "raster_logo/raster_logo.h"
+#include "raster_logo/ripple.h"
 #include "recordings/cast_writer.h"
 #include "recordings/gif_writer.h"
 #include "recordings/png_writer.h"
@@ -32,7 +32,8 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
                                        const RecordingSettings& settings) {
   switch (format) {
     case RecordingFormat::kCast:
-      return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)));
+      return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
+                                          CastColourMode(settings.colour_choice));
     case RecordingFormat::kGif:
       return std::make_unique<GifWriter>(file, settings.loop);
     case RecordingFormat::kPng:
@@ -44,22 +45,6 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
 std::string SizeText(long long bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " bytes";
   return std::to_string((bytes + 512) / 1024) + " KiB";
-}
-
-// The show time at which act 2 ends when its key comes at `key_at_ms`, on a
-// machine of its own.
-ShowTimeMs Act2EndMs(ShowTimeMs key_at_ms) {
-  VirtualClock clock;
-  ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
-  NullDisplay display;
-  Console console(clock, keyboard, display);
-  try {
-    RunTitleSequence(console);
-    ShowRasterLogo(console);
-  } catch (const ProgramExit&) {
-    // The show ended early; the recording itself will say so.
-  }
-  return clock.NowMs();
 }
 
 }  // namespace
@@ -84,11 +69,8 @@ ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms) {
 }
 
 ShowTimeMs DefaultKeyAtMs() {
-  // Measured rather than assumed: a key waiting before act 2 lets one cycle
-  // run; a key just after that cycle's end lets two run.
-  const ShowTimeMs one_cycle_end_ms = Act2EndMs(0);
-  const ShowTimeMs cycle_ms = Act2EndMs(one_cycle_end_ms + 1) - one_cycle_end_ms;
-  return one_cycle_end_ms + cycle_ms + cycle_ms / 2;
+  // Halfway through the third cycle, so that three run.
+  return kAct1Ms + 2 * kRippleCycleMs + kRippleCycleMs / 2;
 }
 
 RecordingReport WriteRecording(const RecordingSettings& settings) {

@@ -8,6 +8,7 @@
 
 #include "screen/machine.h"
 #include "screen/outcome.h"
+#include "terminal/colour_choice.h"
 
 namespace zizivi {
 
@@ -21,9 +22,10 @@ std::optional<RecordingFormat> RecordingFormatOf(const std::string& path);
 struct RecordingSettings {
   std::string path;
   int frames_per_second = 60;
-  std::optional<ShowTimeMs> key_at_ms;    // when the key ending act 2 comes
-  std::optional<ShowTimeMs> still_at_ms;  // .png: the frame shown at this show time
-  bool loop = false;                      // .gif: play forever
+  std::optional<ShowTimeMs> key_at_ms;               // when the key ending act 2 comes
+  std::optional<ShowTimeMs> still_at_ms;             // .png: the frame shown at this show time
+  bool loop = false;                                 // .gif: play forever
+  ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
 };
 
 // Longer than anyone watches the ripple; keeps a mistyped number from

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "screen/outcome.h"
+#include "terminal/colour_choice.h"
 
 namespace zizivi {
 
 // What the terminal display needs from the command line.
 struct TerminalSettings {
   int frames_per_second = 60;
+  ColourChoice colour_choice = ColourChoice::kAuto;
 };
 
 // Runs the show in the terminal on standard input and output; returns how

@@ -39,7 +39,9 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void ReadKeys();
   void Resize(TerminalSize size);
   void Repaint();
+  std::string RestoreBytes(bool synchronized_output_open) const;
   void Rebase(std::optional<int64_t> stopped_at_ns);
+  void SendFrame(const std::string& bytes);
   void Send(const std::string& bytes);
   void TerminalGone();
   void ArmDeadlineTimer(int64_t deadline_ns);
@@ -54,6 +56,9 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   ShowTimeMs waiting_until_ms_ = 0;
   bool input_open_ = true;
   bool output_open_ = true;
+  bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output
+  // A frame that began synchronized output may not have reached its end.
+  bool synchronized_output_open_ = false;
 };
 
 }  // namespace zizivi

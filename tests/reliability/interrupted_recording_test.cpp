@@ -65,7 +65,7 @@ bool WaitForWriting(const fs::path& folder, std::size_t entries_before) {
   return Entries(folder).size() > entries_before;
 }
 
-class InterruptedRecording : public ::testing::TestWithParam<Interruption> {
+class RecordingFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/zizivi-interrupted-XXXXXX";
@@ -76,6 +76,9 @@ class InterruptedRecording : public ::testing::TestWithParam<Interruption> {
 
   fs::path folder_;
 };
+
+class InterruptedRecording : public RecordingFolder,
+                             public ::testing::WithParamInterface<Interruption> {};
 
 TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
   const Interruption& c = GetParam();
@@ -98,12 +101,36 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
   }
 }
 
+// SIGKILL gives no chance to clean up: the temporary stays, until the next
+// recording into the folder sees that its process is gone and removes it.
+TEST_F(RecordingFolder, KilledOutrightLeavesATemporaryTheNextRecordingRemoves) {
+  ChildProcess recording(Recording(folder_, "show.gif"));
+  ASSERT_TRUE(recording.started());
+  const bool writing = WaitForWriting(folder_, 0);
+  recording.Signal(SIGKILL);
+  ASSERT_TRUE(recording.Wait(60s).has_value());
+  ASSERT_TRUE(writing) << "the recording never began writing";
+  ASSERT_EQ(Entries(folder_).size(), 1u) << "no temporary left to remove";
+
+  const CommandResult next =
+      RunCommand(ShellQuoted(ZIZIVI97_PATH) + " --record still.png", folder_.string());
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"still.png"});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Signals, InterruptedRecording,
     ::testing::Values(Interruption{"CtrlC", SIGINT, "show.gif", ""},
                       Interruption{"Terminated", SIGTERM, "show.cast", ""},
                       Interruption{"TerminalClosed", SIGHUP, "show.gif", "older\n"},
-                      Interruption{"Quit", SIGQUIT, "show.cast", "older\n"}),
+                      Interruption{"Quit", SIGQUIT, "show.cast", "older\n"},
+                      // Every other signal whose default ends the program.
+                      Interruption{"Abort", SIGABRT, "show.gif", "older\n"},
+                      Interruption{"BrokenPipe", SIGPIPE, "show.cast", ""},
+                      Interruption{"BadSystemCall", SIGSYS, "show.gif", ""},
+                      Interruption{"SegmentationFault", SIGSEGV, "show.gif", ""},
+                      Interruption{"PowerFailure", SIGPWR, "show.cast", ""},
+                      Interruption{"RealtimeSignal", SIGRTMIN + 3, "show.gif", ""}),
     [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
 }  // namespace

@@ -18,12 +18,15 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/linux_console.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi::testing {
 
 struct PtyLaunch {
   std::string program;
+  // The terminal type the program is told (COLORTERM says truecolor).
+  std::string term = "xterm-256color";
   int columns = 80;
   int rows = 25;
   bool stdin_from_dev_null = false;
@@ -55,6 +58,8 @@ class ShowInPty {
                      std::chrono::milliseconds limit);
   // Runs `look` on the terminal's screen as it stands.
   void LookAtScreen(const std::function<void(VtermScreen&)>& look);
+  // Whether the Linux console's palette is as it was: reset, or never set.
+  bool ConsolePaletteAsReset();
   // Everything the program wrote to the terminal so far.
   std::string Output();
   // Waits until everything written to the terminal until now has been read
@@ -107,8 +112,8 @@ class ShowInPty {
   int status_ = -1;
   termios settings_before_{};
 
-  std::mutex mutex_;  // guards everything below
-  VtermScreen screen_;
+  std::mutex mutex_;      // guards everything below
+  LinuxConsole console_;  // a libvterm screen, knowing the Linux palette sequences
   std::string output_;
   int marks_written_ = 0;
   int marks_read_ = 0;

@@ -1,6 +1,5 @@
 #include "terminal/run_in_terminal.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -16,12 +15,8 @@ namespace zizivi {
 
 namespace {
 
-constexpr int kBadEnvironment = 2;
-constexpr int kInternalError = 70;
-
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "zizivi97: %s\n", why.c_str());
-  return kBadEnvironment;
+Outcome Refuse(const std::string& why) {
+  return Outcome::Failed(exit_code::kBadEnvironment, why);
 }
 
 // Why this terminal cannot take the show, or "" when it can.
@@ -44,7 +39,7 @@ std::string CheckTerminal(const TtyState& tty, const ColourDecision& colours) {
 
 }  // namespace
 
-int RunInTerminal(const TerminalSettings& settings) {
+Outcome RunInTerminal(const TerminalSettings& settings) {
   std::string error;
   auto tty = TtyState::Open(error);
   if (!tty) return Refuse(error);
@@ -62,14 +57,14 @@ int RunInTerminal(const TerminalSettings& settings) {
   }
 
   TerminalSession session(*tty, colours.mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
-  int exit_code = kInternalError;
+  Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
     Console console(session, session, session, {settings.frames_per_second});
-    exit_code = RunShow(console);
+    outcome.exit_code = RunShow(console);
     console.PresentNow();
   } catch (const std::exception& failure) {
-    error = failure.what();
+    outcome.error = failure.what();
   }
   {
     terminal_signals::TerminalWriteGuard guard;
@@ -77,8 +72,7 @@ int RunInTerminal(const TerminalSettings& settings) {
     tty->Restore();
     terminal_signals::Uninstall();
   }
-  if (!error.empty()) std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
-  return exit_code;
+  return outcome;
 }
 
 }  // namespace zizivi

@@ -36,7 +36,7 @@ std::string SignalRestoreBytes(TerminalSize size, ColourMode mode, bool synchron
 
 }  // namespace
 
-TerminalSession::TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size)
+TerminalSession::TerminalSession(TtyState& tty, ColourMode colour_mode, TerminalSize size)
     : tty_(tty),
       deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
       encoder_({colour_mode}),

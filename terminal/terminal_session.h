@@ -17,7 +17,7 @@ namespace zizivi {
 
 class TerminalSession final : public Clock, public Keyboard, public Display {
  public:
-  TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size);
+  TerminalSession(TtyState& tty, ColourMode colour_mode, TerminalSize size);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -46,7 +46,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void TerminalGone();
   void ArmDeadlineTimer(int64_t deadline_ns);
 
-  const TtyState& tty_;
+  TtyState& tty_;
   int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
   TerminalEncoder encoder_;
   TerminalSize size_;

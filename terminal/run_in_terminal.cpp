@@ -8,6 +8,7 @@
 
 #include "show/show.h"
 #include "terminal/colour_detection.h"
+#include "terminal/posix_terminal.h"
 #include "terminal/terminal_session.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/tty_state.h"
@@ -60,7 +61,10 @@ int RunInTerminal(const ShowOptions& options) {
   const std::optional<std::string> terminfo = ReadTerminfo(std::getenv("TERM"));
   const ColourMode colour_mode = DetectColourMode(
       std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM"), terminfo && TerminfoHasRgb(*terminfo));
-  TerminalSession session(*tty, colour_mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
+  PosixTerminal machine(*tty);
+  TerminalSession session({machine, machine, machine}, colour_mode,
+                          tty->Size().value_or(TerminalSize{kColumns, kRows}),
+                          options.frames_per_second);
   int exit_code = kInternalError;
   try {
     session.Start();

@@ -285,6 +285,23 @@ void ShowInPty::Received(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   screen_.Feed(bytes);
   output_ += bytes;
+  if (watched_ && !watched_seen_at_ && watched_(screen_)) {
+    watched_seen_at_ = std::chrono::steady_clock::now();
+  }
+}
+
+std::optional<std::chrono::steady_clock::time_point> ShowInPty::WaitForScreenAt(
+    const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit) {
+  {
+    std::lock_guard lock(mutex_);
+    watched_ = shows;
+    watched_seen_at_.reset();
+    if (shows(screen_)) watched_seen_at_ = std::chrono::steady_clock::now();
+  }
+  WaitForScreen([this](const VtermScreen&) { return watched_seen_at_.has_value(); }, limit);
+  std::lock_guard lock(mutex_);
+  watched_ = nullptr;
+  return watched_seen_at_;
 }
 
 bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,

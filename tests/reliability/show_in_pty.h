@@ -51,6 +51,10 @@ class ShowInPty {
   // Waits until the terminal's screen satisfies `shows`; false on timeout.
   bool WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
                      std::chrono::milliseconds limit);
+  // The same, giving when the bytes arrived that made the screen so (checked
+  // as they arrive, so polling adds nothing to the time).
+  std::optional<std::chrono::steady_clock::time_point> WaitForScreenAt(
+      const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit);
   // Runs `look` on the terminal's screen as it stands.
   void LookAtScreen(const std::function<void(VtermScreen&)>& look);
   // Everything the program wrote to the terminal so far.
@@ -103,6 +107,8 @@ class ShowInPty {
   VtermScreen screen_;
   std::string output_;
   bool reading_ = true;
+  std::function<bool(const VtermScreen&)> watched_;  // looked at after each read
+  std::optional<std::chrono::steady_clock::time_point> watched_seen_at_;
   bool reader_done_ = false;
   std::thread reader_;
 };

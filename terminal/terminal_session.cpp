@@ -11,11 +11,12 @@ constexpr int64_t kNsPerMs = 1'000'000;
 constexpr int64_t kNsPerS = 1'000'000'000;
 
 // Where the cursor is left when a signal ends the show: below the show when
-// the terminal has room, else on its last row.
-std::string SignalRestoreBytes(TerminalSize size) {
+// the terminal has room, else on its last row. A signal may cut a frame
+// that began synchronized output, and then ends it too.
+std::string SignalRestoreBytes(TerminalSize size, ColourMode mode, bool synchronized_output_open) {
   TerminalFrame frame;
   frame.cursor = {1, std::min(size.rows, kRows + 1)};
-  return EncodeSessionEnd(frame);
+  return EncodeSessionEnd(frame, mode, synchronized_output_open);
 }
 
 }  // namespace
@@ -38,7 +39,8 @@ void TerminalSession::Start() {
 
 void TerminalSession::End() {
   const TerminalFrame* last = encoder_.last_sent();
-  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}));
+  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
+                        synchronized_output_open_));
 }
 
 // A resume is taken first, so time spent stopped never shows as show time.
@@ -70,8 +72,10 @@ std::optional<Key> TerminalSession::TakeKey() {
 bool TerminalSession::TakeBreak() {
   if (!signals_.TakeBreak()) return false;
   // The tty discards output still queued when Ctrl-C is typed, so the
-  // terminal may hold a cut frame: the next one is sent whole.
+  // terminal may hold a cut frame: the next one is sent whole, and the
+  // synchronized output the cut one began is ended on the way out.
   encoder_.Invalidate();
+  if (last_frame_synchronized_) synchronized_output_open_ = true;
   return true;
 }
 
@@ -81,10 +85,10 @@ void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
     repaint_due_ = false;
     std::string bytes = EncodeEraseBeyondScreen(size_.columns, size_.rows);
     bytes += encoder_.Encode(screen);
-    Send(bytes);
+    SendFrame(bytes);
     return;
   }
-  Send(encoder_.Encode(screen));
+  SendFrame(encoder_.Encode(screen));
 }
 
 // Signals change what the session knows; what it sends waits for a frame
@@ -117,7 +121,11 @@ void TerminalSession::ReadInput() {
 void TerminalSession::Resize(TerminalSize size) {
   size_ = size;
   encoder_.SetVisibleArea(std::min(size.columns, kColumns), std::min(size.rows, kRows));
-  line_.SetRestoreBytes(SignalRestoreBytes(size));
+  line_.SetRestoreBytes(RestoreBytes(synchronized_output_open_));
+}
+
+std::string TerminalSession::RestoreBytes(bool synchronized_output_open) const {
+  return SignalRestoreBytes(size_, encoder_.options().colour_mode, synchronized_output_open);
 }
 
 void TerminalSession::MarkForRepaint() {
@@ -130,7 +138,7 @@ void TerminalSession::RepaintIfDue() {
   repaint_due_ = false;
   std::string bytes = EncodeEraseBeyondScreen(size_.columns, size_.rows);
   bytes += encoder_.RepaintAll();
-  Send(bytes);
+  SendFrame(bytes);
 }
 
 // Show time does not pass while the program is stopped: it goes on from
@@ -146,6 +154,20 @@ void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
   }
   resume_show_ns = std::max(resume_show_ns, latest_now_ms_ * kNsPerMs);
   if (now_ns - show_start_ns_ > resume_show_ns) show_start_ns_ = now_ns - resume_show_ns;
+}
+
+// While a frame that begins synchronized output is written, a signal's
+// restore bytes end it; once the frame (with its own end) is out, they don't.
+void TerminalSession::SendFrame(std::string_view bytes) {
+  last_frame_synchronized_ = HoldsSynchronizedOutput(bytes);
+  if (!last_frame_synchronized_) {
+    Send(bytes);
+    return;
+  }
+  line_.SetRestoreBytes(RestoreBytes(true));
+  Send(bytes);
+  line_.SetRestoreBytes(RestoreBytes(false));
+  synchronized_output_open_ = false;
 }
 
 void TerminalSession::Send(std::string_view bytes) {

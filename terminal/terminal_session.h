@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "screen/machine.h"
@@ -48,6 +49,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   int64_t RepaintSlotNs() const { return last_write_ns_ + frame_interval_ns_; }
   void RepaintIfDue();
   void Rebase(std::optional<int64_t> stopped_at_ns);
+  std::string RestoreBytes(bool synchronized_output_open) const;
+  void SendFrame(std::string_view bytes);
   void Send(std::string_view bytes);
   int64_t MonotonicMs() const;
 
@@ -67,6 +70,9 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   bool repaint_due_ = false;
   bool input_open_ = true;
   bool output_open_ = true;
+  bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output
+  // A frame that began synchronized output may not have reached its end.
+  bool synchronized_output_open_ = false;
 };
 
 }  // namespace zizivi

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "show/options.h"
+#include "screen/outcome.h"
+#include "window/window_settings.h"
 
 namespace zizivi {
 
-// Runs the show in a window that looks like VGA text mode; returns the
-// process exit code.
-int RunInWindow(const ShowOptions& options);
+// Runs the show in a window that looks like VGA text mode; returns how it
+// ended.
+Outcome RunInWindow(const WindowSettings& settings);
 
 }  // namespace zizivi

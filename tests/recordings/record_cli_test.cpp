@@ -38,6 +38,37 @@ TEST_F(RecordCommand, SaysWhatItWroteAndHowLarge) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"show.gif"});
 }
 
+TEST_F(RecordCommand, NamesTheTimeAStillWasAskedForAndWhenItsFrameWasDrawn) {
+  // The title picture, drawn at once, is still the frame shown 2 s later.
+  const CommandResult at = RunCommand(kProgram + " --record still.png --at 2000", folder_);
+  EXPECT_EQ(at.exit_code, 0) << at.err;
+  EXPECT_EQ(
+      at.out.rfind("wrote still.png: 720 x 400, the frame shown at 2000 ms (drawn at 0 ms), ", 0),
+      0u)
+      << at.out;
+  const CommandResult last = RunCommand(kProgram + " --record still.png --key-at 0", folder_);
+  EXPECT_EQ(last.out.rfind("wrote still.png: 720 x 400, the final screen (drawn at ", 0), 0u)
+      << last.out;
+}
+
+// A cast holds what a terminal of the --color kind would be sent.
+TEST_F(RecordCommand, CastHoldsTheColoursAskedFor) {
+  struct Case {
+    const char* options;
+    const char* sent;
+    const char* never_sent;
+  };
+  for (const Case& c : {Case{"", "\\u001b[38;2;", "\\u001b[38;5;"},
+                        Case{" --color 256", "\\u001b[38;5;", "\\u001b[38;2;"},
+                        Case{" --color 16", "\\u001b[93", "\\u001b[38;"}}) {
+    const CommandResult run = RunCommand(kProgram + " --record show.cast" + c.options, folder_);
+    ASSERT_EQ(run.exit_code, 0) << c.options << ": " << run.err;
+    const std::string cast = ReadFile(PathIn("show.cast"));
+    EXPECT_NE(cast.find(c.sent), std::string::npos) << c.options;
+    EXPECT_EQ(cast.find(c.never_sent), std::string::npos) << c.options;
+  }
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;
@@ -64,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoExtension", "--record show", "show: unknown format"},
         UsageCase{"LoopOnAStill", "--record still.png --loop", "--loop is for .gif"},
         UsageCase{"AtOnAnAnimation", "--record show.gif --at 100", "--at is for .png"},
-        UsageCase{"AtPastTheEnd", "--record still.png --at 3600000", "past the end of the show"},
+        UsageCase{"AtPastTheEnd", "--record still.png --at 3600000", "(the end of the show)"},
         UsageCase{"KeyAtTooLate", "--record show.cast --key-at 3600000", "--key-at 3600000"},
         UsageCase{"KeyAtNotANumber", "--record show.cast --key-at soon", "--key-at"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -96,6 +96,7 @@ enum class Ending {
   kBreakDuringTitle,  // "^C" where act 1 stopped
   kBreakDuringLogo,   // "^C" under the logo, after its ripple cycle
   kCutShort,          // a signal: the screen as it was, cursor below it
+  kSecondBreak,       // "^C" below what the terminal was last sent
   kTerminalGone,      // nothing left to look at but the status
   kNeverSeen,         // the terminal took nothing more: only its settings
   kRefused,           // one line on standard error, nothing drawn
@@ -142,26 +143,40 @@ void ExpectSettingsAsBefore(const ShowInPty& show) {
 
 class FaultSuite : public ::testing::TestWithParam<FaultCase> {};
 
-void ExpectScreen(ShowInPty& show, const TextScreen& model) {
+// On the Linux console the way out resets the palette the show set, so what
+// is left shows in the console's own colours (the VGA ones).
+void ExpectScreen(ShowInPty& show, TextScreen model, bool palette_reset) {
+  if (palette_reset) {
+    const Palette vga = Palette::VgaDefault();
+    for (int entry = 0; entry < Palette::kEntries; ++entry) {
+      const Dac6 colour = vga.Entry(static_cast<uint8_t>(entry));
+      model.SetDacEntry(static_cast<uint8_t>(entry), colour.red, colour.green, colour.blue);
+    }
+  }
   show.LookAtScreen([&](VtermScreen& screen) {
     EXPECT_EQ(CompareWithModel(screen, model), "") << "final screen";
   });
 }
 
-void ExpectEnding(ShowInPty& show, Ending ending) {
+void ExpectEnding(ShowInPty& show, Ending ending, bool palette_reset) {
   switch (ending) {
     case Ending::kCredits:
-      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}));
+      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}), palette_reset);
       break;
     case Ending::kBreakDuringTitle:
-      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}));
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}), palette_reset);
       break;
     case Ending::kBreakDuringLogo:
-      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}));
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}), palette_reset);
       break;
     case Ending::kCutShort:
       show.LookAtScreen([](VtermScreen& screen) {
         EXPECT_EQ(screen.Cursor(), (CursorPosition{1, kRows})) << "cursor not below the show";
+      });
+      break;
+    case Ending::kSecondBreak:
+      show.LookAtScreen([](VtermScreen& screen) {
+        EXPECT_TRUE(ScreenHas(screen, "^C")) << "no ^C on the terminal";
       });
       break;
     case Ending::kTerminalGone:
@@ -195,8 +210,9 @@ TEST_P(FaultSuite, TerminalComesBackAsItWasWithTheRightStatus) {
     EXPECT_EQ(show.Output(), "") << "drew on a terminal it refused";
   }
   if (fault.ending == Ending::kRefused || fault.ending == Ending::kNeverSeen) return;
-  ExpectEnding(show, fault.ending);
+  ExpectEnding(show, fault.ending, launch.term == "linux");
   ExpectTerminalRestored(show);
+  EXPECT_TRUE(show.ConsolePaletteAsReset()) << "the console's palette left set";
 }
 
 // What happens to the show in each case; ASSERTs stop the case.
@@ -241,6 +257,7 @@ void SuspendAndResume(ShowInPty& show, Act act, std::string_view suspend) {
   // The restore bytes were written before the stop; the reader may lag.
   EXPECT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return s.CursorVisible(); }, 5s))
       << "cursor hidden while stopped";
+  EXPECT_TRUE(show.ConsolePaletteAsReset()) << "the console's palette left set while stopped";
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2Jshell$ fg"); });
   show.Continue();
   WaitForAct(show, act);
@@ -383,7 +400,7 @@ void TerminalClosedWhileSuspended(ShowInPty& show) {
 // so it stops before drawing anything; `fg` starts the show.
 void StartedInTheBackgroundThenFg(ShowInPty& show) {
   ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit));
   EXPECT_EQ(show.Output(), "") << "a background job drew on the terminal";
   ExpectSettingsAsBefore(show);
   show.Continue();
@@ -391,11 +408,52 @@ void StartedInTheBackgroundThenFg(ShowInPty& show) {
   show.Type("x");
 }
 
+// The real-time signals are numbered only at run time.
+template <Act act, bool highest>
+void RealtimeSignalDuring(ShowInPty& show) {
+  WaitForAct(show, act);
+  show.Signal(highest ? SIGRTMAX : SIGRTMIN);
+}
+
+// Ctrl-C, then Ctrl-C again until the program ends: a second one must end
+// it at once. (Two typed before the program takes the first arrive as one
+// signal, so it is typed again and again.)
+void CtrlCAgainUntilItEnds(ShowInPty& show) {
+  show.Type("\x03");
+  show.Type("\x03");
+  const auto second = std::chrono::steady_clock::now();
+  while (show.WaitForJob(20ms) != JobEvent::kEnded &&
+         std::chrono::steady_clock::now() - second < 10s) {
+    show.Type("\x03");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - second, 200ms) << "the second Ctrl-C did not end it";
+}
+
+// In the title's long hold the first Ctrl-C waits to be acted on.
+void CtrlCTwiceDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  CtrlCAgainUntilItEnds(show);
+}
+
+// The terminal has stopped reading: the show waits to write its frame.
+void CtrlCTwiceWhileTheTerminalStopsReading(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.StopReading();
+  ASSERT_TRUE(show.WaitUntilTerminalFull(kActLimit)) << "the terminal never filled";
+  CtrlCAgainUntilItEnds(show);
+}
+
 void NothingHappens(ShowInPty&) {}
 
 PtyLaunch InputFromDevNull() {
   PtyLaunch launch;
   launch.stdin_from_dev_null = true;
+  return launch;
+}
+
+PtyLaunch InputWriteOnly() {
+  PtyLaunch launch;
+  launch.stdin_write_only = true;
   return launch;
 }
 
@@ -418,6 +476,14 @@ PtyLaunch InTheBackground() {
   return launch;
 }
 
+// The Linux text console, told its type by TERM as it is; COLORTERM is
+// still inherited, saying truecolor.
+PtyLaunch OnTheLinuxConsole() {
+  PtyLaunch launch;
+  launch.term = "linux";
+  return launch;
+}
+
 PtyLaunch ShellIgnoresHangUp() {
   PtyLaunch launch;
   launch.shell_forwards_hang_up = false;
@@ -430,6 +496,21 @@ constexpr int kSignalled = 128;
 INSTANTIATE_TEST_SUITE_P(
     RealPty, FaultSuite,
     ::testing::Values(
+        // The Linux console, whose palette the show sets: every way out
+        // resets it.
+        FaultCase{"LinuxConsoleKeyDuringTheLogo", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus,
+                  Ending::kBreakDuringLogo, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleTermDuringTheLogo", &SignalDuring<Act::kLogo, SIGTERM>,
+                  kSignalled + SIGTERM, Ending::kCutShort, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCrashDuringTheLogo", &SignalDuring<Act::kLogo, SIGSEGV>,
+                  kSignalled + SIGSEGV, Ending::kCutShort, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCtrlZDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0,
+                  Ending::kCredits, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleTermWhileTheTerminalStopsReadingBriefly",
+                  &TerminatedWhileTheTerminalStopsReading<true>, kSignalled + SIGTERM,
+                  Ending::kCutShort, OnTheLinuxConsole()},
         FaultCase{"CtrlCDuringTheTitle", &CtrlC<Act::kTitle>, kBreakStatus,
                   Ending::kBreakDuringTitle},
         FaultCase{"CtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus, Ending::kBreakDuringLogo},
@@ -467,6 +548,33 @@ INSTANTIATE_TEST_SUITE_P(
                   Ending::kCutShort},
         FaultCase{"CpuLimitDuringTheLogo", &SignalDuring<Act::kLogo, SIGXCPU>, kSignalled + SIGXCPU,
                   Ending::kCutShort},
+        // Every other signal whose default is to end the program: a broken
+        // pipe, a forbidden system call (seccomp), a trap, power failing,
+        // I/O possible, a fault reported from outside, the real-time ones.
+        FaultCase{"PipeDuringTheLogo", &SignalDuring<Act::kLogo, SIGPIPE>, kSignalled + SIGPIPE,
+                  Ending::kCutShort},
+        FaultCase{"BadSystemCallDuringTheTitle", &SignalDuring<Act::kTitle, SIGSYS>,
+                  kSignalled + SIGSYS, Ending::kCutShort},
+        FaultCase{"TrapDuringTheTitle", &SignalDuring<Act::kTitle, SIGTRAP>, kSignalled + SIGTRAP,
+                  Ending::kCutShort},
+        FaultCase{"StackFaultDuringTheTitle", &SignalDuring<Act::kTitle, SIGSTKFLT>,
+                  kSignalled + SIGSTKFLT, Ending::kCutShort},
+        FaultCase{"PowerFailureDuringTheTitle", &SignalDuring<Act::kTitle, SIGPWR>,
+                  kSignalled + SIGPWR, Ending::kCutShort},
+        FaultCase{"InputPossibleDuringTheTitle", &SignalDuring<Act::kTitle, SIGIO>,
+                  kSignalled + SIGIO, Ending::kCutShort},
+        FaultCase{"AbortDuringTheTitle", &SignalDuring<Act::kTitle, SIGABRT>, kSignalled + SIGABRT,
+                  Ending::kCutShort},
+        FaultCase{"SegmentationFaultSentDuringTheTitle", &SignalDuring<Act::kTitle, SIGSEGV>,
+                  kSignalled + SIGSEGV, Ending::kCutShort},
+        FaultCase{"LowestRealtimeSignalDuringTheTitle", &RealtimeSignalDuring<Act::kTitle, false>,
+                  kSignalled + SIGRTMIN, Ending::kCutShort},
+        FaultCase{"HighestRealtimeSignalDuringTheLogo", &RealtimeSignalDuring<Act::kLogo, true>,
+                  kSignalled + SIGRTMAX, Ending::kCutShort},
+        FaultCase{"SecondCtrlCDuringTheTitle", &CtrlCTwiceDuringTheTitle, kBreakStatus,
+                  Ending::kSecondBreak},
+        FaultCase{"SecondCtrlCWhileTheTerminalStopsReading",
+                  &CtrlCTwiceWhileTheTerminalStopsReading, kBreakStatus, Ending::kSecondBreak},
         FaultCase{"StartedInTheBackgroundThenFg", &StartedInTheBackgroundThenFg, 0,
                   Ending::kCredits, InTheBackground()},
         FaultCase{"CtrlZDuringTheTitleThenFg", &CtrlZDuringTheTitle, 0, Ending::kCredits},
@@ -494,6 +602,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TerminalWithoutASize", &NothingHappens, 2, Ending::kRefused,
                   TerminalWithoutASize(), "zizivi97: cannot read the terminal's size\n"},
         FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},
+        // Keys are read from the terminal itself, not from a descriptor
+        // that cannot be read.
+        FaultCase{"InputTheTerminalOpenedForWritingOnly", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  InputWriteOnly()},
         FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
                   "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });

@@ -18,15 +18,20 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/linux_console.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi::testing {
 
 struct PtyLaunch {
   std::string program;
+  // The terminal type the program is told (COLORTERM says truecolor).
+  std::string term = "xterm-256color";
   int columns = 80;
   int rows = 25;
   bool stdin_from_dev_null = false;
+  // Standard input the same terminal, opened for writing only.
+  bool stdin_write_only = false;
   bool stdout_to_dev_null = false;
   // As an interactive shell does: pass the hang-up on to the job. When false
   // the shell ignores it, and the program learns only from its terminal.
@@ -57,8 +62,13 @@ class ShowInPty {
       const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit);
   // Runs `look` on the terminal's screen as it stands.
   void LookAtScreen(const std::function<void(VtermScreen&)>& look);
+  // Whether the Linux console's palette is as it was: reset, or never set.
+  bool ConsolePaletteAsReset();
   // Everything the program wrote to the terminal so far.
   std::string Output();
+  // Waits until everything written to the terminal until now has been read
+  // (the screen and Output() hold it); false when that takes over `limit`.
+  bool WaitUntilReadSoFar(std::chrono::milliseconds limit);
 
   void Type(std::string_view bytes);
   // To the job, as the shell's `kill %1` sends it.
@@ -66,6 +76,9 @@ class ShowInPty {
   // The terminal stops taking output (like one that hangs), then goes on.
   void StopReading();
   void ResumeReading();
+  // Once the terminal has stopped reading: waits until its buffer is full,
+  // so the program's next write cannot go out; false on timeout.
+  bool WaitUntilTerminalFull(std::chrono::milliseconds limit);
   // The terminal window changes size: the kernel tells the job (SIGWINCH).
   void Resize(int columns, int rows);
   // The terminal window is closed: the pty's master side goes away.
@@ -103,9 +116,11 @@ class ShowInPty {
   int status_ = -1;
   termios settings_before_{};
 
-  std::mutex mutex_;  // guards everything below
-  VtermScreen screen_;
+  std::mutex mutex_;      // guards everything below
+  LinuxConsole console_;  // a libvterm screen, knowing the Linux palette sequences
   std::string output_;
+  int marks_written_ = 0;
+  int marks_read_ = 0;
   bool reading_ = true;
   std::function<bool(const VtermScreen&)> watched_;  // looked at after each read
   std::optional<std::chrono::steady_clock::time_point> watched_seen_at_;

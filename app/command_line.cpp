@@ -296,9 +296,8 @@ std::string VersionText() {
   return std::string("zizivi97 ") + ZIZIVI_VERSION + "\n";
 }
 
-std::string UsageErrorText(const UsageError& error) {
-  return "zizivi97: " + error.message + "\n" + kUsageLine +
-         "Try 'zizivi97 --help' for more information.\n";
+std::string UsageErrorEnding() {
+  return std::string(kUsageLine) + "Try 'zizivi97 --help' for more information.\n";
 }
 
 }  // namespace zizivi

@@ -8,6 +8,7 @@
 
 #include "recordings/recorded_picture.h"
 #include "screen/machine.h"
+#include "screen/outcome.h"
 #include "terminal/colour_choice.h"
 
 namespace zizivi {
@@ -33,10 +34,9 @@ struct RecordingSettings {
 // recording for hours.
 inline constexpr ShowTimeMs kLatestKeyAtMs = 10 * 60 * 1000;
 
-// Records the show to settings.path; prints what was written, or one line
-// saying why not. Returns the process exit code: 0, or 1 when the file could
-// not be written.
-int RecordShow(const RecordingSettings& settings);
+// Records the show to settings.path; the outcome reports what was written,
+// or says why not (exit code 1: the file could not be written).
+Outcome RecordShow(const RecordingSettings& settings);
 
 struct RecordingReport {
   std::string summary;  // "123 frames"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "tests/support/virtual_console.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/window/x11_close_request.h"
+#include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
 
 namespace zizivi {
@@ -83,11 +85,13 @@ class RealWindow : public ::testing::Test {
     env_ = {"DISPLAY=" + xvfb_.display(), "SDL_VIDEODRIVER=x11", AsanOptionsWithoutLeakCheck()};
   }
 
-  // Starts the show in a window of exactly 720 x 400 and waits for it.
-  void StartShow() {
-    show_.emplace(ChildLaunch{.argv = {ZIZIVI97_PATH, "--window", "--scale", "1"},
-                              .environment_changes = env_,
-                              .stderr_path = TempPath("stderr")});
+  // Starts the show in a window, by default of exactly 720 x 400, and
+  // waits for it.
+  void StartShow(const std::vector<std::string>& size_options = {"--scale", "1"}) {
+    std::vector<std::string> argv{ZIZIVI97_PATH, "--window"};
+    argv.insert(argv.end(), size_options.begin(), size_options.end());
+    show_.emplace(
+        ChildLaunch{.argv = argv, .environment_changes = env_, .stderr_path = TempPath("stderr")});
     ASSERT_TRUE(show_->started());
     window_id_ = xvfb_.WaitForWindow("^zizivi97$", seconds(30));
     ASSERT_FALSE(window_id_.empty()) << "no zizivi97 window appeared";
@@ -170,6 +174,53 @@ TEST_F(RealWindow, ShowsTheCreditsPixelForPixelAndEndsOnAKey) {
 
   EXPECT_GE(blink_changes, 4) << "the cursor did not go on blinking";
   EXPECT_EQ(show_->Wait(milliseconds(0)), std::nullopt) << "the credits must stay until a key";
+  Type("Return");
+  EXPECT_EQ(show_->Wait(seconds(10)), 0);
+}
+
+// The largest difference of any colour channel, or -1 when the sizes differ.
+int LargestChannelDifference(const std::string& shot, const std::string& expected) {
+  if (shot.size() != expected.size()) return -1;
+  int largest = 0;
+  for (std::size_t at = 0; at < shot.size(); ++at) {
+    largest = std::max(
+        largest, std::abs(static_cast<uint8_t>(shot[at]) - static_cast<uint8_t>(expected[at])));
+  }
+  return largest;
+}
+
+// On the 1024 x 768 screen the default window is 920 x 690, the monitor's
+// 4:3 shape at 1.28 x 1.73: its picture is the renderer's, scaled as the
+// recordings scale it (whole factors, then linear filtering on the card).
+TEST_F(RealWindow, DefaultWindowShowsTheCreditsScaledSharplyTo4By3) {
+  constexpr int kWidthPx = 920, kHeightPx = 690;
+  std::string expected[2];
+  for (bool cursor_blink_on : {false, true}) {
+    RgbImage scaled;
+    ScaleSharpBilinear(ExpectedFinalScreen(cursor_blink_on), kWidthPx, kHeightPx, scaled);
+    expected[cursor_blink_on] = AsBytes(scaled);
+  }
+  StartShow({});
+  Type("space");
+  // Graphics drivers may round a blend differently by a step or two.
+  constexpr int kRoundingSteps = 2;
+  // Both cursor phases: the show has ended and waits for a key.
+  std::string shot;
+  bool seen[2] = {false, false};
+  const Clock::time_point give_up = Clock::now() + seconds(60);
+  while (!(seen[0] && seen[1]) && Clock::now() < give_up) {
+    shot = Screenshot();
+    for (bool cursor_blink_on : {false, true}) {
+      const int difference = LargestChannelDifference(shot, expected[cursor_blink_on]);
+      seen[cursor_blink_on] |= difference >= 0 && difference <= kRoundingSteps;
+    }
+    std::this_thread::sleep_for(milliseconds(40));
+  }
+  EXPECT_TRUE(seen[0] && seen[1]) << "the last screenshot (" << shot.size() << " bytes; "
+                                  << kWidthPx << " x " << kHeightPx << " is " << expected[0].size()
+                                  << ") differs from the credits by up to "
+                                  << LargestChannelDifference(shot, expected[0]) << " and "
+                                  << LargestChannelDifference(shot, expected[1]) << " colour steps";
   Type("Return");
   EXPECT_EQ(show_->Wait(seconds(10)), 0);
 }

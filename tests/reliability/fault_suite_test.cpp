@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "screen/utf8.h"
 #include "show/show.h"
 #include "tests/reliability/show_in_pty.h"
 #include "tests/support/virtual_console.h"
@@ -31,19 +32,7 @@ constexpr auto kEndLimit = 30s;
 
 std::string RowUtf8(const VtermScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    const char32_t c = screen.Glyph(column, row);
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, screen.Glyph(column, row));
   return text;
 }
 

@@ -266,6 +266,20 @@ bool ShowsLogoInTopLeft(const VtermScreen& screen, int columns, int rows) {
   return screen.Glyph(columns, rows) == U'\u2588' && screen.Glyph(1, 1) == U'\u2588';
 }
 
+bool DrewAnythingWithin(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      if (screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
+bool DrewAnythingBeyond(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if ((column > columns || row > rows) && screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
 void ResizedDuringTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
@@ -273,8 +287,15 @@ void ResizedDuringTheLogo(ShowInPty& show) {
   ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 60, 20); },
                                  kActLimit))
       << "no repaint at 60 x 20";
+  // A frame already on its way when the size changed may still reach past
+  // column 60; what counts is what comes after the repaint. The ripple keeps
+  // repainting cells, so wait for the next frame and look where it drew.
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return DrewAnythingWithin(s, 60, 20); },
+                                 kActLimit))
+      << "no frame after the repaint at 60 x 20";
   show.LookAtScreen([](VtermScreen& screen) {
-    EXPECT_EQ(screen.Glyph(61, 1), U' ') << "drew beyond a 60-column terminal";
+    EXPECT_FALSE(DrewAnythingBeyond(screen, 60, 20)) << "drew beyond a 60 x 20 terminal";
   });
   show.Resize(80, 25);
   WaitForAct(show, Act::kLogo);

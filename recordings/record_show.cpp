@@ -35,9 +35,9 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
       return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
                                           CastColourMode(settings.colour_choice));
     case RecordingFormat::kGif:
-      return std::make_unique<GifWriter>(file, settings.loop);
+      return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
     case RecordingFormat::kPng:
-      return std::make_unique<PngWriter>(file, settings.still_at_ms);
+      return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
   }
   return nullptr;
 }

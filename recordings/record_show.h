@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "recordings/recorded_picture.h"
 #include "screen/machine.h"
 #include "screen/outcome.h"
 #include "terminal/colour_choice.h"
@@ -25,6 +26,7 @@ struct RecordingSettings {
   std::optional<ShowTimeMs> key_at_ms;               // when the key ending act 2 comes
   std::optional<ShowTimeMs> still_at_ms;             // .png: the frame shown at this show time
   bool loop = false;                                 // .gif: play forever
+  PictureShape shape = PictureShape::kDots;          // .gif, .png: 720 x 400 or 4:3
   ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
 };
 

@@ -7,6 +7,7 @@
 
 #include "show/show.h"
 #include "terminal/colour_detection.h"
+#include "terminal/posix_terminal.h"
 #include "terminal/terminal_session.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/tty_state.h"
@@ -56,7 +57,10 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
     return Refuse("cannot set the terminal's input mode");
   }
 
-  TerminalSession session(*tty, colours.mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
+  PosixTerminal machine(*tty);
+  TerminalSession session({machine, machine, machine}, colours.mode,
+                          tty->Size().value_or(TerminalSize{kColumns, kRows}),
+                          settings.frames_per_second);
   Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "screen/utf8.h"
 #include "show/show.h"
 #include "tests/reliability/show_in_pty.h"
 #include "tests/support/virtual_console.h"
@@ -31,19 +32,7 @@ constexpr auto kEndLimit = 30s;
 
 std::string RowUtf8(const VtermScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    const char32_t c = screen.Glyph(column, row);
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, screen.Glyph(column, row));
   return text;
 }
 
@@ -277,6 +266,20 @@ bool ShowsLogoInTopLeft(const VtermScreen& screen, int columns, int rows) {
   return screen.Glyph(columns, rows) == U'\u2588' && screen.Glyph(1, 1) == U'\u2588';
 }
 
+bool DrewAnythingWithin(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      if (screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
+bool DrewAnythingBeyond(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if ((column > columns || row > rows) && screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
 void ResizedDuringTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
@@ -284,8 +287,15 @@ void ResizedDuringTheLogo(ShowInPty& show) {
   ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 60, 20); },
                                  kActLimit))
       << "no repaint at 60 x 20";
+  // A frame already on its way when the size changed may still reach past
+  // column 60; what counts is what comes after the repaint. The ripple keeps
+  // repainting cells, so wait for the next frame and look where it drew.
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return DrewAnythingWithin(s, 60, 20); },
+                                 kActLimit))
+      << "no frame after the repaint at 60 x 20";
   show.LookAtScreen([](VtermScreen& screen) {
-    EXPECT_EQ(screen.Glyph(61, 1), U' ') << "drew beyond a 60-column terminal";
+    EXPECT_FALSE(DrewAnythingBeyond(screen, 60, 20)) << "drew beyond a 60 x 20 terminal";
   });
   show.Resize(80, 25);
   WaitForAct(show, Act::kLogo);

@@ -310,6 +310,9 @@ void ShowInPty::Received(std::string_view bytes) {
     look_from = at;
     ++marks_read_;
   }
+  if (watched_ && !watched_seen_at_ && watched_(console_.screen())) {
+    watched_seen_at_ = std::chrono::steady_clock::now();
+  }
 }
 
 bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
@@ -324,6 +327,20 @@ bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
     return false;
   }
   return WaitForScreen([&](const VtermScreen&) { return marks_read_ >= mark; }, limit);
+}
+
+std::optional<std::chrono::steady_clock::time_point> ShowInPty::WaitForScreenAt(
+    const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit) {
+  {
+    std::lock_guard lock(mutex_);
+    watched_ = shows;
+    watched_seen_at_.reset();
+    if (shows(console_.screen())) watched_seen_at_ = std::chrono::steady_clock::now();
+  }
+  WaitForScreen([this](const VtermScreen&) { return watched_seen_at_.has_value(); }, limit);
+  std::lock_guard lock(mutex_);
+  watched_ = nullptr;
+  return watched_seen_at_;
 }
 
 bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,

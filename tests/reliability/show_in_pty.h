@@ -56,6 +56,10 @@ class ShowInPty {
   // Waits until the terminal's screen satisfies `shows`; false on timeout.
   bool WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
                      std::chrono::milliseconds limit);
+  // The same, giving when the bytes arrived that made the screen so (checked
+  // as they arrive, so polling adds nothing to the time).
+  std::optional<std::chrono::steady_clock::time_point> WaitForScreenAt(
+      const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit);
   // Runs `look` on the terminal's screen as it stands.
   void LookAtScreen(const std::function<void(VtermScreen&)>& look);
   // Whether the Linux console's palette is as it was: reset, or never set.
@@ -118,6 +122,8 @@ class ShowInPty {
   int marks_written_ = 0;
   int marks_read_ = 0;
   bool reading_ = true;
+  std::function<bool(const VtermScreen&)> watched_;  // looked at after each read
+  std::optional<std::chrono::steady_clock::time_point> watched_seen_at_;
   bool reader_done_ = false;
   std::thread reader_;
 };

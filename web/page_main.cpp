@@ -5,6 +5,7 @@
 #include <emscripten/emscripten.h>
 
 #include "screen/console.h"
+#include "screen/outcome.h"
 #include "show/show.h"
 #include "web/browser_canvas.h"
 #include "web/browser_input.h"
@@ -13,15 +14,28 @@
 namespace {
 
 // clang-format off
-EM_JS(void, ReportEnd, (int exit_code), {
+EM_JS(void, ReportEnd, (int exit_code, const char* ending_utf8), {
   const page = window["zizivi97"];
+  const ending = UTF8ToString(ending_utf8);
   page["exitCode"] = exit_code;
-  const ending = exit_code == 0 ? "ended" : "stopped by Ctrl-Break";
   document.title = "zizivi97 (" + ending + ", exit code " + exit_code + ")";
   document.getElementById("status").textContent =
       "The show has " + ending + ": exit code " + exit_code + ".";
 });
 // clang-format on
+
+const char* Ending(int exit_code) {
+  switch (exit_code) {
+    case zizivi::exit_code::kSuccess:
+      return "ended";
+    case zizivi::exit_code::kBreak:
+      return "stopped by Ctrl-Break";
+    case zizivi::exit_code::kGraphicsFailed:
+      return "stopped: the graphics could not start";
+    default:
+      return "stopped";
+  }
+}
 
 }  // namespace
 
@@ -37,6 +51,6 @@ int main() {
   const int exit_code = zizivi::RunShow(console);
   console.PresentNow();
   input.Stop();
-  ReportEnd(exit_code);
+  ReportEnd(exit_code, Ending(exit_code));
   return exit_code;
 }

@@ -37,7 +37,19 @@ void TerminalSession::Start() {
   show_start_ns_ = clock_.NowNs();
 }
 
+void TerminalSession::FinishFrames() {
+  if (frame_held_) {
+    frame_held_ = false;
+    SendFrame(encoder_.Encode(held_frame_));
+  }
+  AwaitOutstandingAnswers();
+}
+
 void TerminalSession::End() {
+  if (frame_held_) {
+    frame_held_ = false;
+    WriteFrame(encoder_.Encode(held_frame_));
+  }
   const TerminalFrame* last = encoder_.last_sent();
   Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
                         synchronized_output_open_));
@@ -56,16 +68,21 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   waiting_until_ms_ = deadline_ms;
   int64_t wake_ns = show_start_ns_ + deadline_ms * kNsPerMs;
   if (repaint_due_) wake_ns = std::min(wake_ns, RepaintSlotNs());
+  if (const auto give_up_ns = flow_.GiveUpAtNs(); give_up_ns && frame_held_) {
+    wake_ns = std::min(wake_ns, *give_up_ns);
+  }
   if (wake_ns <= clock_.NowNs()) return;
   clock_.WaitUntilNs(wake_ns);
   HandleSignals();
   ReadInput();
+  SendHeldFrameIfFree();
   RepaintIfDue();
 }
 
 std::optional<Key> TerminalSession::TakeKey() {
   HandleSignals();
   ReadInput();
+  SendHeldFrameIfFree();
   return keys_.TakeKey(MonotonicMs());
 }
 
@@ -73,22 +90,45 @@ bool TerminalSession::TakeBreak() {
   if (!signals_.TakeBreak()) return false;
   // The tty discards output still queued when Ctrl-C is typed, so the
   // terminal may hold a cut frame: the next one is sent whole, and the
-  // synchronized output the cut one began is ended on the way out.
+  // synchronized output the cut one began is ended on the way out. A query
+  // cut with it is never answered.
   encoder_.Invalidate();
   if (last_frame_synchronized_) synchronized_output_open_ = true;
+  flow_.ForgetOutstanding();
   return true;
 }
 
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
-  if (repaint_due_) {
-    repaint_due_ = false;
-    std::string bytes = EncodeEraseBeyondScreen(size_.columns, size_.rows);
-    bytes += encoder_.Encode(screen);
-    SendFrame(bytes);
+  if (!flow_.MaySend(clock_.NowNs())) {
+    held_frame_ = CaptureFrame(screen);
+    frame_held_ = true;
     return;
   }
+  frame_held_ = false;
   SendFrame(encoder_.Encode(screen));
+}
+
+// Once the terminal has taken the last frame, the newest screen goes out,
+// as the difference from what the terminal shows.
+void TerminalSession::SendHeldFrameIfFree() {
+  if (!frame_held_ || !flow_.MaySend(clock_.NowNs())) return;
+  frame_held_ = false;
+  SendFrame(encoder_.Encode(held_frame_));
+}
+
+// A frame, after a resize or resume what lies beyond the screen blanked,
+// and the flow-control query, in one write.
+void TerminalSession::SendFrame(std::string_view frame_bytes) {
+  out_.clear();
+  if (repaint_due_) {
+    repaint_due_ = false;
+    out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+  }
+  if (frame_bytes.empty() && out_.empty()) return;
+  out_ += frame_bytes;
+  if (flow_.Sending(clock_.NowNs())) out_ += FlowControl::kQuery;
+  WriteFrame(out_);
 }
 
 // Signals change what the session knows; what it sends waits for a frame
@@ -97,7 +137,8 @@ void TerminalSession::HandleSignals() {
   if (const auto stopped_at_ns = signals_.TakeResumed()) {
     line_.EnterShowMode();
     Rebase(*stopped_at_ns != 0 ? stopped_at_ns : std::nullopt);
-    signals_.TakeResized();  // the repaint covers it
+    flow_.ForgetOutstanding();  // the shell may have read the answers
+    signals_.TakeResized();     // the repaint covers it
     if (const auto size = line_.Size()) Resize(*size);
     MarkForRepaint();
   } else if (signals_.TakeResized()) {
@@ -113,8 +154,25 @@ void TerminalSession::ReadInput() {
   while (input_open_) {
     const std::optional<std::size_t> got = line_.Read(bytes);
     if (!got) input_open_ = false;
-    if (!got || *got == 0) return;
+    if (!got || *got == 0) break;
     keys_.Feed({bytes, *got}, MonotonicMs());
+  }
+  TakeAnswers();
+}
+
+void TerminalSession::TakeAnswers() {
+  flow_.Answered(keys_.TakeDeviceAttributesReplies(), clock_.NowNs());
+}
+
+// An answer arriving after the program has gone would be typed at the
+// shell, so the program waits for those it asked for, a little while.
+void TerminalSession::AwaitOutstandingAnswers() {
+  constexpr int64_t kAwaitAnswersNs = 1'000'000'000;
+  if (!flow_.asking()) return;
+  const int64_t until_ns = clock_.NowNs() + kAwaitAnswersNs;
+  while (flow_.outstanding() > 0 && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
+    clock_.WaitUntilNs(until_ns);
+    ReadInput();
   }
 }
 
@@ -134,11 +192,8 @@ void TerminalSession::MarkForRepaint() {
 }
 
 void TerminalSession::RepaintIfDue() {
-  if (!repaint_due_ || clock_.NowNs() < RepaintSlotNs()) return;
-  repaint_due_ = false;
-  std::string bytes = EncodeEraseBeyondScreen(size_.columns, size_.rows);
-  bytes += encoder_.RepaintAll();
-  SendFrame(bytes);
+  if (!repaint_due_ || clock_.NowNs() < RepaintSlotNs() || !flow_.MaySend(clock_.NowNs())) return;
+  SendFrame(encoder_.RepaintAll());
 }
 
 // Show time does not pass while the program is stopped: it goes on from
@@ -158,7 +213,7 @@ void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
 
 // While a frame that begins synchronized output is written, a signal's
 // restore bytes end it; once the frame (with its own end) is out, they don't.
-void TerminalSession::SendFrame(std::string_view bytes) {
+void TerminalSession::WriteFrame(std::string_view bytes) {
   last_frame_synchronized_ = HoldsSynchronizedOutput(bytes);
   if (!last_frame_synchronized_) {
     Send(bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace zizivi::testing {
 
@@ -12,6 +13,8 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // A show that waits this long waits for something the script never brings.
 constexpr int64_t kHorizonMs = 10 * 60 * 1000;
 constexpr char kWipe[] = "\x1b[0m\x1b[H\x1b[2Jshell$ ";
+constexpr std::string_view kQuery = "\x1b[c";
+constexpr std::string_view kAnswer = "\x1b[?62;22c";
 
 }  // namespace
 
@@ -25,6 +28,38 @@ void ScriptedTerminal::TypeAt(int64_t at_ms, std::string bytes) {
 
 void ScriptedTerminal::ResizeAt(int64_t at_ms, TerminalSize size) {
   script_.insert({at_ms, {Event::Kind::kResize, 0, true, "", size}});
+}
+
+void ScriptedTerminal::Answers(int64_t latency_ms, int64_t line_bytes_per_s, bool split) {
+  answer_latency_ms_ = latency_ms;
+  line_bytes_per_s_ = line_bytes_per_s;
+  split_answers_ = split;
+}
+
+void ScriptedTerminal::TypeWithAnswer(int64_t at_ms, std::string bytes) {
+  typed_with_answer_ = {at_ms, std::move(bytes)};
+}
+
+// The line carries `bytes` after what it still carries; the answer to a
+// query at their end comes once they are through.
+void ScriptedTerminal::Carry(std::size_t bytes, bool query_at_end) {
+  if (!answer_latency_ms_) return;
+  line_free_at_ms_ = std::max(line_free_at_ms_, static_cast<double>(NowMs())) +
+                     1000.0 * static_cast<double>(bytes) / static_cast<double>(line_bytes_per_s_);
+  if (!query_at_end) return;
+  const auto at_ms = static_cast<int64_t>(line_free_at_ms_) + *answer_latency_ms_;
+  std::string answer(kAnswer);
+  if (typed_with_answer_ && at_ms >= typed_with_answer_->first) {
+    answer = typed_with_answer_->second + answer;
+    typed_with_answer_.reset();
+  }
+  if (!split_answers_) {
+    TypeAt(at_ms, answer);
+    return;
+  }
+  const std::size_t half = answer.size() / 2;
+  TypeAt(at_ms, answer.substr(0, half));
+  TypeAt(at_ms + 1, answer.substr(half));
 }
 
 void ScriptedTerminal::WaitUntilNs(int64_t deadline_ns) {
@@ -68,7 +103,16 @@ std::optional<std::size_t> ScriptedTerminal::Read(std::span<char> into) {
 
 bool ScriptedTerminal::Write(std::string_view bytes) {
   screen_.Feed(bytes);
-  writes_.push_back({NowMs(), bytes.size()});
+  output_ += bytes;
+  std::size_t carried = 0;
+  for (std::size_t at = bytes.find(kQuery); at != std::string_view::npos;
+       at = bytes.find(kQuery, carried)) {
+    Carry(at + kQuery.size() - carried, true);
+    carried = at + kQuery.size();
+  }
+  Carry(bytes.size() - carried, false);
+  const auto shown_at_ms = static_cast<int64_t>(line_free_at_ms_);
+  writes_.push_back({NowMs(), bytes.size(), std::max(NowMs(), shown_at_ms)});
   if (watch_) watch_();
   return true;
 }

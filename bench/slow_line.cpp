@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
   app.add_flag("!--no-sshd", through_sshd, "Skip the runs through sshd");
   app.add_flag("!--no-direct", direct, "Skip the runs on the program's own pty");
   app.add_option("--binary", binary, "The zizivi97 to time");
+  bool print_moments = false;
+  app.add_flag("--moments", print_moments, "Print each run's falling halves (ms after the start)");
   CLI11_PARSE(app, argc, argv);
   binary = fs::absolute(binary).string();
 
@@ -156,6 +158,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::remove_all(dir);
+  if (print_moments) {
+    for (const LineRun& run : runs) {
+      std::fprintf(stderr, "%s %s falling halves:", Rate(run.bytes_per_s).c_str(),
+                   run.path.c_str());
+      for (const int64_t t : run.moments.falling_starts) {
+        std::fprintf(stderr, " %.0f", static_cast<double>(t - run.first_output_ns) / kNsPerMs);
+      }
+      std::fprintf(stderr, "\n");
+    }
+  }
   PrintTable(runs);
   return 0;
 }

@@ -38,15 +38,17 @@ int64_t PosixTerminal::NowNs() {
   return MonotonicNs();
 }
 
-void PosixTerminal::WaitUntilNs(int64_t deadline_ns) {
+void PosixTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
   const int64_t wait_ns = deadline_ns - MonotonicNs();
   if (wait_ns <= 0) return;
   ArmDeadlineTimer(deadline_ns);
   const timespec timeout = ToTimespec(wait_ns);
-  pollfd watched[3] = {{terminal_signals::WakeFd(), POLLIN, 0},
+  const int output_fd = until_writable && !gone_ ? tty_.nonblocking_output_fd() : -1;
+  pollfd watched[4] = {{terminal_signals::WakeFd(), POLLIN, 0},
                        {gone_ ? -1 : tty_.input_fd(), POLLIN, 0},
-                       {deadline_timer_fd_, POLLIN, 0}};
-  if (ppoll(watched, 3, &timeout, nullptr) <= 0) return;
+                       {deadline_timer_fd_, POLLIN, 0},
+                       {output_fd, POLLOUT, 0}};
+  if (ppoll(watched, 4, &timeout, nullptr) <= 0) return;
   if (watched[0].revents & POLLIN) terminal_signals::DrainWake();
   if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) Gone();
 }
@@ -85,6 +87,20 @@ bool PosixTerminal::Write(std::string_view bytes) {
     sent += static_cast<std::size_t>(written);
   }
   return !gone_;
+}
+
+std::optional<std::size_t> PosixTerminal::WriteSome(std::string_view bytes) {
+  const int fd = tty_.nonblocking_output_fd();
+  if (fd < 0) return Write(bytes) ? std::optional(bytes.size()) : std::nullopt;
+  terminal_signals::TerminalWriteGuard guard;
+  while (!gone_) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;
+    Gone();
+  }
+  return std::nullopt;
 }
 
 void PosixTerminal::SetRestoreBytes(std::string_view bytes) {

@@ -16,10 +16,11 @@ class PosixTerminal final : public MonotonicClock, public TerminalLine, public S
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   int64_t NowNs() override;
-  void WaitUntilNs(int64_t deadline_ns) override;
+  void WaitUntilNs(int64_t deadline_ns, bool until_writable) override;
 
   std::optional<std::size_t> Read(std::span<char> into) override;
   bool Write(std::string_view bytes) override;
+  std::optional<std::size_t> WriteSome(std::string_view bytes) override;
   std::optional<TerminalSize> Size() override { return tty_.Size(); }
   void EnterShowMode() override { tty_.EnterShowMode(); }
   void SetRestoreBytes(std::string_view bytes) override;

@@ -38,6 +38,7 @@ void TerminalSession::Start() {
 }
 
 void TerminalSession::FinishFrames() {
+  WriteUnsent(true);
   if (frame_held_) {
     frame_held_ = false;
     SendFrame(encoder_.Encode(held_frame_));
@@ -46,6 +47,7 @@ void TerminalSession::FinishFrames() {
 }
 
 void TerminalSession::End() {
+  WriteUnsent(true);
   if (frame_held_) {
     frame_held_ = false;
     WriteFrame(encoder_.Encode(held_frame_));
@@ -72,8 +74,9 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
     wake_ns = std::min(wake_ns, *give_up_ns);
   }
   if (wake_ns <= clock_.NowNs()) return;
-  clock_.WaitUntilNs(wake_ns);
+  clock_.WaitUntilNs(wake_ns, unsent_from_ < unsent_.size());
   HandleSignals();
+  WriteUnsent(false);
   ReadInput();
   SendHeldFrameIfFree();
   RepaintIfDue();
@@ -95,6 +98,8 @@ bool TerminalSession::TakeBreak() {
   encoder_.Invalidate();
   if (last_frame_synchronized_) synchronized_output_open_ = true;
   flow_.ForgetOutstanding();
+  unsent_.clear();  // its beginning may be gone
+  unsent_from_ = 0;
   return true;
 }
 
@@ -171,7 +176,7 @@ void TerminalSession::AwaitOutstandingAnswers() {
   if (!flow_.asking()) return;
   const int64_t until_ns = clock_.NowNs() + kAwaitAnswersNs;
   while (flow_.outstanding() > 0 && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
-    clock_.WaitUntilNs(until_ns);
+    clock_.WaitUntilNs(until_ns, false);
     ReadInput();
   }
 }
@@ -213,14 +218,50 @@ void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
 
 // While a frame that begins synchronized output is written, a signal's
 // restore bytes end it; once the frame (with its own end) is out, they don't.
+// Once the terminal answers queries, a frame it does not take at once is
+// finished as it takes output, between the show's waits.
 void TerminalSession::WriteFrame(std::string_view bytes) {
+  WriteUnsent(true);
   last_frame_synchronized_ = HoldsSynchronizedOutput(bytes);
-  if (!last_frame_synchronized_) {
+  if (last_frame_synchronized_) line_.SetRestoreBytes(RestoreBytes(true));
+  if (!flow_.pacing() || !output_open_) {
     Send(bytes);
+    FrameWritten();
     return;
   }
-  line_.SetRestoreBytes(RestoreBytes(true));
-  Send(bytes);
+  const std::optional<std::size_t> taken = line_.WriteSome(bytes);
+  last_write_ns_ = clock_.NowNs();
+  if (!taken) {
+    output_open_ = false;
+    return;
+  }
+  if (*taken == bytes.size()) {
+    FrameWritten();
+    return;
+  }
+  unsent_.assign(bytes.substr(*taken));
+  unsent_from_ = 0;
+}
+
+void TerminalSession::WriteUnsent(bool waiting_allowed) {
+  if (unsent_from_ >= unsent_.size()) return;
+  const std::string_view rest = std::string_view(unsent_).substr(unsent_from_);
+  if (waiting_allowed || !output_open_) {
+    Send(rest);
+    unsent_from_ = unsent_.size();
+  } else if (const std::optional<std::size_t> taken = line_.WriteSome(rest)) {
+    unsent_from_ += *taken;
+  } else {
+    output_open_ = false;
+  }
+  if (unsent_from_ < unsent_.size()) return;
+  unsent_.clear();
+  unsent_from_ = 0;
+  FrameWritten();
+}
+
+void TerminalSession::FrameWritten() {
+  if (!last_frame_synchronized_) return;
   line_.SetRestoreBytes(RestoreBytes(false));
   synchronized_output_open_ = false;
 }

@@ -60,6 +60,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
   void WriteFrame(std::string_view bytes);
+  void WriteUnsent(bool waiting_allowed);
+  void FrameWritten();
   void Send(std::string_view bytes);
   int64_t MonotonicMs() const;
 
@@ -74,6 +76,10 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   TerminalFrame held_frame_;
   bool frame_held_ = false;
   std::string out_;  // kept from frame to frame, so frames allocate nothing
+  // The rest of a frame the terminal did not take at once; written as it
+  // takes output, so a slow line never holds up the show's clock.
+  std::string unsent_;
+  std::size_t unsent_from_ = 0;
   int64_t frame_interval_ns_ = 0;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;

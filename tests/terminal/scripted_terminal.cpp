@@ -62,7 +62,12 @@ void ScriptedTerminal::Carry(std::size_t bytes, bool query_at_end) {
   TypeAt(at_ms + 1, answer.substr(half));
 }
 
-void ScriptedTerminal::WaitUntilNs(int64_t deadline_ns) {
+void ScriptedTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
+  if (until_writable && QueuedBytes() >= kPtyBytes) {
+    const double room_at_ms =
+        line_free_at_ms_ - kPtyBytes * 1000 / static_cast<double>(line_bytes_per_s_) + 1;
+    deadline_ns = std::min(deadline_ns, (kStartMs + static_cast<int64_t>(room_at_ms)) * kNsPerMs);
+  }
   if (deadline_ns > (kStartMs + kHorizonMs) * kNsPerMs) {
     throw std::runtime_error("the show waits for something the script never brings");
   }
@@ -101,20 +106,49 @@ std::optional<std::size_t> ScriptedTerminal::Read(std::span<char> into) {
   return count;
 }
 
-bool ScriptedTerminal::Write(std::string_view bytes) {
+// The bytes go to the screen at once (it is only looked at for the final
+// picture); their time on the line is what the moments are taken by.
+void ScriptedTerminal::Take(std::string_view bytes) {
   screen_.Feed(bytes);
+  const std::size_t looked_from = output_.size() - std::min(output_.size(), kQuery.size() - 1);
   output_ += bytes;
-  std::size_t carried = 0;
-  for (std::size_t at = bytes.find(kQuery); at != std::string_view::npos;
-       at = bytes.find(kQuery, carried)) {
-    Carry(at + kQuery.size() - carried, true);
-    carried = at + kQuery.size();
+  std::size_t carried = output_.size() - bytes.size();
+  int queries = 0;
+  for (std::size_t at = output_.find(kQuery, looked_from); at != std::string::npos;
+       at = output_.find(kQuery, at + 1)) {
+    const std::size_t end = at + kQuery.size();
+    Carry(end - std::min(end, carried), true);
+    carried = std::max(carried, end);
+    ++queries;
   }
-  Carry(bytes.size() - carried, false);
+  Carry(output_.size() - carried, false);
   const auto shown_at_ms = static_cast<int64_t>(line_free_at_ms_);
-  writes_.push_back({NowMs(), bytes.size(), std::max(NowMs(), shown_at_ms)});
+  writes_.push_back({NowMs(), bytes.size(), std::max(NowMs(), shown_at_ms), queries});
   if (watch_) watch_();
+}
+
+// Bytes the line still has to carry, as the pty holds them.
+double ScriptedTerminal::QueuedBytes() const {
+  if (!answer_latency_ms_) return 0;
+  return std::max(line_free_at_ms_ - static_cast<double>(NowMs()), 0.0) *
+         static_cast<double>(line_bytes_per_s_) / 1000;
+}
+
+// A write that does not fit in the pty waits until the line has made room.
+bool ScriptedTerminal::Write(std::string_view bytes) {
+  Take(bytes);
+  const double over_bytes = QueuedBytes() - kPtyBytes;
+  if (over_bytes > 0) {
+    now_ns_ += static_cast<int64_t>(over_bytes * 1e9 / static_cast<double>(line_bytes_per_s_));
+  }
   return true;
+}
+
+std::optional<std::size_t> ScriptedTerminal::WriteSome(std::string_view bytes) {
+  const auto room = static_cast<std::size_t>(std::max(kPtyBytes - QueuedBytes(), 0.0));
+  const std::size_t taken = std::min(room, bytes.size());
+  if (taken > 0) Take(bytes.substr(0, taken));
+  return taken;
 }
 
 }  // namespace zizivi::testing

@@ -32,7 +32,8 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   // How the terminal answers the device attributes query: not at all (as
   // set up), or once the line has carried what came before it at
   // `line_bytes_per_s` and `latency_ms` more have passed. A split answer
-  // comes in two reads.
+  // comes in two reads. The line then also holds up writes that do not
+  // fit in the pty.
   void Answers(int64_t latency_ms, int64_t line_bytes_per_s, bool split = false);
   // Typed in the same read as the first answer at or after `at_ms`.
   void TypeWithAnswer(int64_t at_ms, std::string bytes);
@@ -40,10 +41,11 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   int64_t NowNs() override { return now_ns_; }
   // Ends at the deadline, or at the first scripted event before it (after a
   // stop: once resumed, as a wait that a signal interrupts).
-  void WaitUntilNs(int64_t deadline_ns) override;
+  void WaitUntilNs(int64_t deadline_ns, bool until_writable) override;
 
   std::optional<std::size_t> Read(std::span<char> into) override;
   bool Write(std::string_view bytes) override;
+  std::optional<std::size_t> WriteSome(std::string_view bytes) override;
   std::optional<TerminalSize> Size() override { return size_; }
   void EnterShowMode() override {}
   void SetRestoreBytes(std::string_view) override {}
@@ -58,6 +60,7 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
     int64_t at_ms;  // since kStartMs
     std::size_t bytes;
     int64_t shown_at_ms;  // once the line has carried them
+    int queries_ended;    // flow-control queries, one after each whole frame
   };
   const std::vector<Written>& writes() const { return writes_; }
   const std::string& output() const { return output_; }
@@ -76,6 +79,11 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   };
   void Happen(int64_t at_ms, const Event& event);
   void Carry(std::size_t bytes, bool query_at_end);
+  void Take(std::string_view bytes);
+  double QueuedBytes() const;
+  // What the pty holds before a write waits, as Linux's does for a
+  // terminal in the show's mode.
+  static constexpr double kPtyBytes = 4096;
 
   int64_t now_ns_ = kStartMs * 1'000'000;
   std::multimap<int64_t, Event> script_;  // by ms since kStartMs

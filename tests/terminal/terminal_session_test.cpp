@@ -245,7 +245,7 @@ TEST_P(SessionFlowControl, ALateTerminalGetsMergedFramesOnTime) {
   EXPECT_LE(credits.seen_at_ms(), nominal_credits_ms + 2 * answer_ms + kOneFrameMs);
   int ripple_writes = 0;
   for (const ScriptedTerminal::Written& write : terminal.writes()) {
-    if (write.at_ms > 7000 && write.at_ms <= 9000) ++ripple_writes;
+    if (write.at_ms > 7000 && write.at_ms <= 9000) ripple_writes += write.queries_ended;
   }
   // A frame waits at least for the last one's answer, and for its frame slot.
   EXPECT_LE(ripple_writes, 2 * 1000 / std::max<int64_t>(line.latency_ms, 1000 / 60) + 2);

@@ -20,8 +20,8 @@ class MonotonicClock {
   virtual int64_t NowNs() = 0;
   // Blocks until `deadline_ns`, or returns earlier once the terminal has
   // sent bytes or a signal has arrived, or, when asked, once the terminal
-  // takes output again.
-  virtual void WaitUntilNs(int64_t deadline_ns, bool until_writable = false) = 0;
+  // takes output again. True when the terminal may have sent bytes.
+  virtual bool WaitUntilNs(int64_t deadline_ns, bool until_writable = false) = 0;
 };
 
 class TerminalLine {

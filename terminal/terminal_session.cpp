@@ -74,10 +74,10 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
     wake_ns = std::min(wake_ns, *give_up_ns);
   }
   if (wake_ns <= clock_.NowNs()) return;
-  clock_.WaitUntilNs(wake_ns, unsent_from_ < unsent_.size());
+  const bool input_may_wait = clock_.WaitUntilNs(wake_ns, unsent_from_ < unsent_.size());
   HandleSignals();
   WriteUnsent(false);
-  ReadInput();
+  if (input_may_wait) ReadInput();
   SendHeldFrameIfFree();
   RepaintIfDue();
 }
@@ -176,8 +176,7 @@ void TerminalSession::AwaitOutstandingAnswers() {
   if (!flow_.asking()) return;
   const int64_t until_ns = clock_.NowNs() + kAwaitAnswersNs;
   while (flow_.outstanding() > 0 && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
-    clock_.WaitUntilNs(until_ns, false);
-    ReadInput();
+    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
   }
 }
 

@@ -62,7 +62,7 @@ void ScriptedTerminal::Carry(std::size_t bytes, bool query_at_end) {
   TypeAt(at_ms + 1, answer.substr(half));
 }
 
-void ScriptedTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
+bool ScriptedTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
   if (until_writable && QueuedBytes() >= kPtyBytes) {
     const double room_at_ms =
         line_free_at_ms_ - kPtyBytes * 1000 / static_cast<double>(line_bytes_per_s_) + 1;
@@ -76,9 +76,10 @@ void ScriptedTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
     script_.erase(script_.begin());
     now_ns_ = std::max(now_ns_, (kStartMs + at_ms) * kNsPerMs);
     Happen(at_ms, event);
-    return;
+    return true;
   }
   now_ns_ = std::max(now_ns_, deadline_ns);
+  return !typed_.empty();
 }
 
 void ScriptedTerminal::Happen(int64_t at_ms, const Event& event) {

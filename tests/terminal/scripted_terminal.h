@@ -41,7 +41,7 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   int64_t NowNs() override { return now_ns_; }
   // Ends at the deadline, or at the first scripted event before it (after a
   // stop: once resumed, as a wait that a signal interrupts).
-  void WaitUntilNs(int64_t deadline_ns, bool until_writable) override;
+  bool WaitUntilNs(int64_t deadline_ns, bool until_writable) override;
 
   std::optional<std::size_t> Read(std::span<char> into) override;
   bool Write(std::string_view bytes) override;

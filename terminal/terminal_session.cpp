@@ -81,10 +81,15 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   if (watched[0].revents & POLLIN) HandleSignals();
 }
 
+// The console takes keys until there are none: input is read once for each
+// such round, so a flood of keys that never stops cannot keep it taking.
 std::optional<Key> TerminalSession::TakeKey() {
-  ReadKeys();
+  if (!read_this_round_) ReadKeys();
+  read_this_round_ = true;
   HandleSignals();
-  return keys_.TakeKey(MonotonicMs());
+  std::optional<Key> key = keys_.TakeKey(MonotonicMs());
+  if (!key) read_this_round_ = false;
+  return key;
 }
 
 bool TerminalSession::TakeBreak() {
@@ -114,14 +119,20 @@ void TerminalSession::HandleSignals() {
   }
 }
 
+// Whatever has been typed or pasted, in large reads, but at most
+// kMostReadAtOnce before the show goes on: a paste is worked through between
+// the show's steps, never holding them up. The key parser keeps what the
+// keyboard buffer would.
 void TerminalSession::ReadKeys() {
-  char bytes[256];
-  while (input_open_) {
-    const ssize_t got = read(tty_.input_fd(), bytes, sizeof bytes);
+  constexpr std::size_t kMostReadAtOnce = 64 * 1024;
+  std::size_t read_so_far = 0;
+  while (input_open_ && read_so_far < kMostReadAtOnce) {
+    const ssize_t got = read(tty_.input_fd(), input_bytes_.data(), input_bytes_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno != EAGAIN) TerminalGone();
     if (got <= 0) return;
-    keys_.Feed({bytes, static_cast<std::size_t>(got)}, MonotonicMs());
+    keys_.Feed({input_bytes_.data(), static_cast<std::size_t>(got)}, MonotonicMs());
+    read_so_far += static_cast<std::size_t>(got);
   }
 }
 

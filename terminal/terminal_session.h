@@ -3,6 +3,7 @@
 // at the terminal and the frames drawn on it, with what signals ask for
 // (repaint after a resize or a resume, Ctrl-C as Ctrl-Break) handled between.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   TerminalEncoder encoder_;
   TerminalSize size_;
   KeyParser keys_;
+  std::array<char, 64 * 1024> input_bytes_{};
+  bool read_this_round_ = false;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;
   ShowTimeMs waiting_until_ms_ = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/utf8.h"
 #include "show/show.h"
 #include "window/vga_window.h"
 #include "window/window_machine.h"
@@ -32,7 +33,7 @@ int RunInWindow(const WindowSettings& settings) {
   std::string error;
   const std::unique_ptr<VgaWindow> window = VgaWindow::Open(settings.scale, error);
   if (!window) {
-    std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
+    std::fprintf(stderr, "zizivi97: %s\n", PrintableText(error).c_str());
     return kNoDisplayExitCode;
   }
   WindowClock clock(*window);

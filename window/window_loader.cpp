@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "screen/utf8.h"
 #include "window/window_module.h"
 
 namespace zizivi {
@@ -14,7 +15,7 @@ namespace {
 constexpr int kNoWindowExitCode = 2;
 
 int Refuse(const std::string& why) {
-  std::fprintf(stderr, "zizivi97: cannot open a window: %s\n", why.c_str());
+  std::fprintf(stderr, "zizivi97: cannot open a window: %s\n", PrintableText(why).c_str());
   return kNoWindowExitCode;
 }
 

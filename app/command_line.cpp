@@ -32,6 +32,8 @@ struct Typed {
   std::string key_at;
   std::string at;
   bool loop = false;
+  std::string aspect;
+  std::string color;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
@@ -67,6 +69,12 @@ const OptionEntry kOptions[] = {
      "with --record FILE.png: the frame shown at MS\n(default: the end)"},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
      "with --record FILE.gif: play forever instead of once"},
+    {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
+     "with --record FILE.gif or .png: 720 x 540, the shape the\n"
+     "monitor showed (default: 720 x 400, a pixel a dot)"},
+    {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
+     "colours the terminal is sent: auto (what it says it\n"
+     "shows), 24bit, 256 or 16; also for --record FILE.cast"},
 };
 
 struct WholeNumberRange {
@@ -139,6 +147,14 @@ class Checker {
   Checker(const CLI::App& app, const Typed& typed) : app_(app), typed_(typed) {}
 
   Request Check() const {
+    ColourChoice colour_choice = ColourChoice::kAuto;
+    if (Given("--color")) {
+      const auto choice = ParseColourChoice(typed_.color);
+      if (!choice) {
+        return UsageError{"--color " + Quoted(typed_.color) + ": must be auto, 24bit, 256 or 16"};
+      }
+      colour_choice = *choice;
+    }
     int frames_per_second = 60;
     if (Given("--fps")) {
       const auto fps = WholeNumberIn(typed_.fps, kFpsRange);
@@ -150,22 +166,26 @@ class Checker {
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
       if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
-    if (Given("--record")) return CheckRecording(frames_per_second);
+    if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
     for (const char* name : {"--key-at", "--at"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (typed_.loop) return UsageError{"--loop is for --record only"};
+    if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
+    if (typed_.window && Given("--color")) {
+      return UsageError{"--color is for the terminal and .cast recordings only"};
+    }
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale};
     }
-    return TerminalSettings{frames_per_second};
+    return TerminalSettings{frames_per_second, colour_choice};
   }
 
  private:
   bool Given(const char* name) const { return app_.count(name) > 0; }
 
-  Request CheckRecording(int frames_per_second) const {
+  Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     if (typed_.window) return UsageError{"--window and --record do not go together"};
     const std::optional<RecordingFormat> format = RecordingFormatOf(typed_.record);
@@ -177,8 +197,21 @@ class Checker {
     settings.path = typed_.record;
     settings.frames_per_second = frames_per_second;
     settings.loop = typed_.loop;
+    settings.colour_choice = colour_choice;
+    if (Given("--color") && format != RecordingFormat::kCast) {
+      return UsageError{"--color is for the terminal and .cast recordings only"};
+    }
     if (settings.loop && format != RecordingFormat::kGif) {
       return UsageError{"--loop is for .gif recordings only"};
+    }
+    if (Given("--aspect")) {
+      if (typed_.aspect != "4:3") {
+        return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
+      }
+      if (format == RecordingFormat::kCast) {
+        return UsageError{"--aspect is for .gif and .png recordings only"};
+      }
+      settings.shape = PictureShape::kMonitor;
     }
     if (Given("--key-at")) {
       settings.key_at_ms = WholeNumberIn(typed_.key_at, {0, kLatestKeyAtMs});
@@ -263,9 +296,8 @@ std::string VersionText() {
   return std::string("zizivi97 ") + ZIZIVI_VERSION + "\n";
 }
 
-std::string UsageErrorText(const UsageError& error) {
-  return "zizivi97: " + error.message + "\n" + kUsageLine +
-         "Try 'zizivi97 --help' for more information.\n";
+std::string UsageErrorEnding() {
+  return std::string(kUsageLine) + "Try 'zizivi97 --help' for more information.\n";
 }
 
 }  // namespace zizivi

@@ -60,15 +60,16 @@ void BM_FullRepaintLogo(benchmark::State& state) {
 BENCHMARK(BM_FullRepaintLogo)->Arg(0)->Arg(1)->ArgName("indexed256");
 
 // One ripple step on the logo: entries 2 and 7 rewritten, every ring cell
-// recoloured.
+// recoloured; on the Linux console (mode 4), two palette entries instead.
 void BM_RippleStepOnLogo(benchmark::State& state) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
   const TerminalFrame before = LogoFrame(vc);
   vc.console.SetDacColor(7, 0, 20, 0);
   vc.console.SetDacColor(2, 0, 44, 0);
-  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()));
+  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()),
+                   static_cast<ColourMode>(state.range(0)));
 }
-BENCHMARK(BM_RippleStepOnLogo);
+BENCHMARK(BM_RippleStepOnLogo)->DenseRange(0, 4)->ArgName("mode");
 
 // A palette write that recolours N cells, as N blocks spread over the
 // screen (every cell 2000 / N apart).
@@ -113,23 +114,24 @@ class KeyAlwaysWaiting final : public Keyboard {
   bool key_given_ = false;
 };
 
-// One 630 ms cycle at 60 frames a second on the virtual clock: the time per
-// iteration over 630 ms is the share of a core the ripple needs, less the
-// kernel's part in waiting and writing.
+// One ripple cycle at 60 frames a second on the virtual clock: the time per
+// iteration over kRippleCycleMs is the share of a core the ripple needs, less the
+// kernel's part in waiting and writing. The argument is the colour mode
+// (0 24-bit, 1 256 colours, 2 16, 3 8, 4 the Linux console's palette).
 void BM_RippleCycleAt60Fps(benchmark::State& state) {
   VirtualClock clock;
   KeyAlwaysWaiting keyboard;
-  testing::EncodingDisplay display;
+  testing::EncodingDisplay display({static_cast<ColourMode>(state.range(0))});
   Console console(clock, keyboard, display);
   ShowRasterLogo(console);
   const int64_t frames_before = display.frames;
   const std::size_t bytes_before = display.bytes_sent;
-  for (auto _ : state) RippleCycle(console);
+  for (auto _ : state) RippleUntilKey(console);
   const auto cycles = static_cast<double>(state.iterations());
   state.counters["frames"] = static_cast<double>(display.frames - frames_before) / cycles;
   state.counters["bytes"] = static_cast<double>(display.bytes_sent - bytes_before) / cycles;
 }
-BENCHMARK(BM_RippleCycleAt60Fps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RippleCycleAt60Fps)->DenseRange(0, 4)->ArgName("mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zizivi

@@ -20,7 +20,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   while (!text.empty()) {
     const auto lead = static_cast<uint8_t>(text.front());
-    const std::size_t length = Utf8SequenceLength(text);
+    const std::size_t length = DecodeUtf8(text).length;
     if (length == 0) {
       out += "\\ufffd";
       text.remove_prefix(1);
@@ -41,7 +41,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s) : file_(file) {
+CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode)
+    : file_(file), player_({mode}) {
   line_ = "{\"version\": 2, \"width\": " + std::to_string(kColumns) +
           ", \"height\": " + std::to_string(kRows) +
           ", \"timestamp\": " + std::to_string(unix_time_s) + ", \"title\": ";
@@ -63,7 +64,7 @@ void CastWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
 
 void CastWriter::Finish(ShowTimeMs) {
   if (!player_.last_sent()) throw file_.Error("no frames");
-  event_output_ += EncodeSessionEnd(*player_.last_sent());
+  event_output_ += EncodeSessionEnd(*player_.last_sent(), player_.options().colour_mode);
   WriteEvent();
 }
 

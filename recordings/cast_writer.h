@@ -16,8 +16,9 @@ namespace zizivi {
 
 class CastWriter final : public Recorder {
  public:
-  // `unix_time_s`: when the recording was made, for the header.
-  CastWriter(SafeFile& file, int64_t unix_time_s);
+  // `unix_time_s`: when the recording was made, for the header; `mode`: the
+  // colours the player's terminal is sent.
+  CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode = ColourMode::kTrueColour);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;

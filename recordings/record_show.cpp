@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "raster_logo/raster_logo.h"
+#include "raster_logo/ripple.h"
 #include "recordings/cast_writer.h"
 #include "recordings/gif_writer.h"
 #include "recordings/png_writer.h"
@@ -27,18 +26,18 @@ namespace zizivi {
 
 namespace {
 
-constexpr int kCannotWrite = 1;
 constexpr Key kRecordedKey{' ', 0};
 
 std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
                                        const RecordingSettings& settings) {
   switch (format) {
     case RecordingFormat::kCast:
-      return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)));
+      return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
+                                          CastColourMode(settings.colour_choice));
     case RecordingFormat::kGif:
-      return std::make_unique<GifWriter>(file, settings.loop);
+      return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
     case RecordingFormat::kPng:
-      return std::make_unique<PngWriter>(file, settings.still_at_ms);
+      return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
   }
   return nullptr;
 }
@@ -46,22 +45,6 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
 std::string SizeText(long long bytes) {
   if (bytes < 1024) return std::to_string(bytes) + " bytes";
   return std::to_string((bytes + 512) / 1024) + " KiB";
-}
-
-// The show time at which act 2 ends when its key comes at `key_at_ms`, on a
-// machine of its own.
-ShowTimeMs Act2EndMs(ShowTimeMs key_at_ms) {
-  VirtualClock clock;
-  ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
-  NullDisplay display;
-  Console console(clock, keyboard, display);
-  try {
-    RunTitleSequence(console);
-    ShowRasterLogo(console);
-  } catch (const ProgramExit&) {
-    // The show ended early; the recording itself will say so.
-  }
-  return clock.NowMs();
 }
 
 }  // namespace
@@ -86,11 +69,8 @@ ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms) {
 }
 
 ShowTimeMs DefaultKeyAtMs() {
-  // Measured rather than assumed: a key waiting before act 2 lets one cycle
-  // run; a key just after that cycle's end lets two run.
-  const ShowTimeMs one_cycle_end_ms = Act2EndMs(0);
-  const ShowTimeMs cycle_ms = Act2EndMs(one_cycle_end_ms + 1) - one_cycle_end_ms;
-  return one_cycle_end_ms + cycle_ms + cycle_ms / 2;
+  // Halfway through the third cycle, so that three run.
+  return kAct1Ms + 2 * kRippleCycleMs + kRippleCycleMs / 2;
 }
 
 RecordingReport WriteRecording(const RecordingSettings& settings) {
@@ -116,22 +96,21 @@ RecordingReport WriteRecording(const RecordingSettings& settings) {
   return {recorder->Summary(), file.bytes_written(), end_ms};
 }
 
-int RecordShow(const RecordingSettings& settings) {
+Outcome RecordShow(const RecordingSettings& settings) {
   // Past a file size limit a write should fail and be reported, not end the
   // program with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string shown_path = PrintablePath(settings.path);
   try {
     const RecordingReport report = WriteRecording(settings);
-    std::printf("wrote %s: %s, %s\n", shown_path.c_str(), report.summary.c_str(),
-                SizeText(report.bytes).c_str());
-    return 0;
+    return Outcome::Reported("wrote " + shown_path + ": " + report.summary + ", " +
+                             SizeText(report.bytes));
   } catch (const RecordingError& error) {
-    std::fprintf(stderr, "zizivi97: %s\n", error.what());
+    return Outcome::Failed(exit_code::kCannotWrite, error.what());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "zizivi97: cannot record %s: %s\n", shown_path.c_str(), error.what());
+    return Outcome::Failed(exit_code::kCannotWrite,
+                           "cannot record " + shown_path + ": " + error.what());
   }
-  return kCannotWrite;
 }
 
 }  // namespace zizivi

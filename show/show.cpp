@@ -2,6 +2,7 @@
 
 #include "credits/credits.h"
 #include "raster_logo/raster_logo.h"
+#include "screen/outcome.h"
 #include "screen/program_exit.h"
 #include "title/title.h"
 
@@ -9,9 +10,6 @@ namespace zizivi {
 
 namespace {
 
-constexpr uint16_t kTitleHoldMs = 5500;
-constexpr uint16_t kBlackPauseMs = 500;
-constexpr uint16_t kCreditsHoldMs = 1000;
 constexpr uint8_t kFinalCursorRow = 23;
 
 }  // namespace
@@ -53,7 +51,7 @@ int RunShow(Console& console, RasterCanvas& canvas) {
   } catch (const ProgramExit& exit) {
     return exit.exit_code;
   }
-  return 0;
+  return exit_code::kSuccess;
 }
 
 }  // namespace zizivi

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "screen/outcome.h"
+#include "terminal/colour_choice.h"
+
 namespace zizivi {
 
 // What the terminal display needs from the command line.
 struct TerminalSettings {
   int frames_per_second = 60;
+  ColourChoice colour_choice = ColourChoice::kAuto;
 };
 
-// Runs the show in the terminal on standard input and output; returns the
-// process exit code.
-int RunInTerminal(const TerminalSettings& settings);
+// Runs the show in the terminal on standard input and output; returns how
+// it ended once the terminal is as it was.
+Outcome RunInTerminal(const TerminalSettings& settings);
 
 }  // namespace zizivi

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "screen/outcome.h"
 #include "screen/utf8.h"
 
 namespace zizivi {
@@ -17,7 +18,7 @@ namespace {
 [[noreturn]] void EndWith(const std::string& why) {
   const std::string line = "zizivi97: " + PrintableText(why) + "\n";
   [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  _exit(kWindowLostExitCode);
+  _exit(exit_code::kBadEnvironment);
 }
 
 int OnXError(Display* display, XErrorEvent* error) {

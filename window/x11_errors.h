@@ -6,8 +6,6 @@
 
 namespace zizivi {
 
-inline constexpr int kWindowLostExitCode = 2;
-
 // Takes over Xlib's error handlers; call once SDL's X11 video is running.
 void CatchX11Errors();
 

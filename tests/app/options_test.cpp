@@ -125,7 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"escape_in_option", "\"--x$(printf '\\033]0;t\\007')\"",
                        "unknown option --x?]0;t?"},
         UsageErrorCase{"escape_in_value", "--fps \"$(printf '\\033[31m')\"",
-                       "--fps ?[31m: must be a whole number from 1 to 1000"}),
+                       "--fps ?[31m: must be a whole number from 1 to 1000"},
+        UsageErrorCase{"color_unknown", "--color truecolor",
+                       "--color truecolor: must be auto, 24bit, 256 or 16"},
+        UsageErrorCase{"color_without_value", "--color", "--color needs a value"},
+        UsageErrorCase{"color_in_a_window", "--window --color 16",
+                       "--color is for the terminal and .cast recordings only"},
+        UsageErrorCase{"color_for_a_gif", "--record x.gif --color 256",
+                       "--color is for the terminal and .cast recordings only"},
+        UsageErrorCase{"aspect_unknown", "--record x.gif --aspect 16:9",
+                       "--aspect 16:9: must be 4:3"},
+        UsageErrorCase{"aspect_for_a_cast", "--record x.cast --aspect 4:3",
+                       "--aspect is for .gif and .png recordings only"},
+        UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

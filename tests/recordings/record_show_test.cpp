@@ -3,13 +3,12 @@
 
 #include "recordings/record_show.h"
 
+#include "raster_logo/ripple.h"
+#include "show/show.h"
 #include "tests/recordings/recording_fixture.h"
 
 namespace zizivi::testing {
 namespace {
-
-constexpr ShowTimeMs kRippleCycleMs = 630;
-constexpr ShowTimeMs kCreditsHoldMs = 1000;
 
 TEST(DefaultKeyAt, LetsExactlyThreeRippleCyclesRun) {
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs());

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/support/child_process.h"
 #include "tests/support/command.h"
@@ -36,7 +35,8 @@ TEST(DisplayGone, DuringTheShowEndsItWithOneLineAndAFailure) {
       {.argv = {ZIZIVI97_PATH, "--window", "--scale", "1"},
        .environment_changes = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11", asan_options},
        .stderr_path = stderr_path});
-  std::this_thread::sleep_for(2s);  // the window is up, the title held
+  // The window is up, the title held.
+  ASSERT_FALSE(server.WaitForWindow("^zizivi97$", 30s).empty()) << "no zizivi97 window appeared";
   server.Stop();
 
   const std::optional<int> status = show.Wait(20s);

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "screen/utf8.h"
 #include "show/show.h"
 #include "tests/reliability/show_in_pty.h"
 #include "tests/support/virtual_console.h"
@@ -31,19 +32,7 @@ constexpr auto kEndLimit = 30s;
 
 std::string RowUtf8(const VtermScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    const char32_t c = screen.Glyph(column, row);
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, screen.Glyph(column, row));
   return text;
 }
 
@@ -143,22 +132,31 @@ void ExpectSettingsAsBefore(const ShowInPty& show) {
 
 class FaultSuite : public ::testing::TestWithParam<FaultCase> {};
 
-void ExpectScreen(ShowInPty& show, const TextScreen& model) {
+// On the Linux console the way out resets the palette the show set, so what
+// is left shows in the console's own colours (the VGA ones).
+void ExpectScreen(ShowInPty& show, TextScreen model, bool palette_reset) {
+  if (palette_reset) {
+    const Palette vga = Palette::VgaDefault();
+    for (int entry = 0; entry < Palette::kEntries; ++entry) {
+      const Dac6 colour = vga.Entry(static_cast<uint8_t>(entry));
+      model.SetDacEntry(static_cast<uint8_t>(entry), colour.red, colour.green, colour.blue);
+    }
+  }
   show.LookAtScreen([&](VtermScreen& screen) {
     EXPECT_EQ(CompareWithModel(screen, model), "") << "final screen";
   });
 }
 
-void ExpectEnding(ShowInPty& show, Ending ending) {
+void ExpectEnding(ShowInPty& show, Ending ending, bool palette_reset) {
   switch (ending) {
     case Ending::kCredits:
-      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}));
+      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}), palette_reset);
       break;
     case Ending::kBreakDuringTitle:
-      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}));
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}), palette_reset);
       break;
     case Ending::kBreakDuringLogo:
-      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}));
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}), palette_reset);
       break;
     case Ending::kCutShort:
       show.LookAtScreen([](VtermScreen& screen) {
@@ -201,8 +199,9 @@ TEST_P(FaultSuite, TerminalComesBackAsItWasWithTheRightStatus) {
     EXPECT_EQ(show.Output(), "") << "drew on a terminal it refused";
   }
   if (fault.ending == Ending::kRefused || fault.ending == Ending::kNeverSeen) return;
-  ExpectEnding(show, fault.ending);
+  ExpectEnding(show, fault.ending, launch.term == "linux");
   ExpectTerminalRestored(show);
+  EXPECT_TRUE(show.ConsolePaletteAsReset()) << "the console's palette left set";
 }
 
 // What happens to the show in each case; ASSERTs stop the case.
@@ -247,6 +246,7 @@ void SuspendAndResume(ShowInPty& show, Act act, std::string_view suspend) {
   // The restore bytes were written before the stop; the reader may lag.
   EXPECT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return s.CursorVisible(); }, 5s))
       << "cursor hidden while stopped";
+  EXPECT_TRUE(show.ConsolePaletteAsReset()) << "the console's palette left set while stopped";
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2Jshell$ fg"); });
   show.Continue();
   WaitForAct(show, act);
@@ -266,6 +266,20 @@ bool ShowsLogoInTopLeft(const VtermScreen& screen, int columns, int rows) {
   return screen.Glyph(columns, rows) == U'\u2588' && screen.Glyph(1, 1) == U'\u2588';
 }
 
+bool DrewAnythingWithin(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      if (screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
+bool DrewAnythingBeyond(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if ((column > columns || row > rows) && screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
 void ResizedDuringTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
@@ -273,8 +287,15 @@ void ResizedDuringTheLogo(ShowInPty& show) {
   ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 60, 20); },
                                  kActLimit))
       << "no repaint at 60 x 20";
+  // A frame already on its way when the size changed may still reach past
+  // column 60; what counts is what comes after the repaint. The ripple keeps
+  // repainting cells, so wait for the next frame and look where it drew.
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return DrewAnythingWithin(s, 60, 20); },
+                                 kActLimit))
+      << "no frame after the repaint at 60 x 20";
   show.LookAtScreen([](VtermScreen& screen) {
-    EXPECT_EQ(screen.Glyph(61, 1), U' ') << "drew beyond a 60-column terminal";
+    EXPECT_FALSE(DrewAnythingBeyond(screen, 60, 20)) << "drew beyond a 60 x 20 terminal";
   });
   show.Resize(80, 25);
   WaitForAct(show, Act::kLogo);
@@ -403,7 +424,7 @@ void TerminalClosedWhileSuspended(ShowInPty& show) {
 // so it stops before drawing anything; `fg` starts the show.
 void StartedInTheBackgroundThenFg(ShowInPty& show) {
   ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit));
   EXPECT_EQ(show.Output(), "") << "a background job drew on the terminal";
   ExpectSettingsAsBefore(show);
   show.Continue();
@@ -479,6 +500,14 @@ PtyLaunch InTheBackground() {
   return launch;
 }
 
+// The Linux text console, told its type by TERM as it is; COLORTERM is
+// still inherited, saying truecolor.
+PtyLaunch OnTheLinuxConsole() {
+  PtyLaunch launch;
+  launch.term = "linux";
+  return launch;
+}
+
 PtyLaunch ShellIgnoresHangUp() {
   PtyLaunch launch;
   launch.shell_forwards_hang_up = false;
@@ -491,6 +520,21 @@ constexpr int kSignalled = 128;
 INSTANTIATE_TEST_SUITE_P(
     RealPty, FaultSuite,
     ::testing::Values(
+        // The Linux console, whose palette the show sets: every way out
+        // resets it.
+        FaultCase{"LinuxConsoleKeyDuringTheLogo", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus,
+                  Ending::kBreakDuringLogo, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleTermDuringTheLogo", &SignalDuring<Act::kLogo, SIGTERM>,
+                  kSignalled + SIGTERM, Ending::kCutShort, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCrashDuringTheLogo", &SignalDuring<Act::kLogo, SIGSEGV>,
+                  kSignalled + SIGSEGV, Ending::kCutShort, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCtrlZDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0,
+                  Ending::kCredits, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleTermWhileTheTerminalStopsReadingBriefly",
+                  &TerminatedWhileTheTerminalStopsReading<true>, kSignalled + SIGTERM,
+                  Ending::kCutShort, OnTheLinuxConsole()},
         FaultCase{"CtrlCDuringTheTitle", &CtrlC<Act::kTitle>, kBreakStatus,
                   Ending::kBreakDuringTitle},
         FaultCase{"CtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus, Ending::kBreakDuringLogo},

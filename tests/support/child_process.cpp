@@ -49,6 +49,7 @@ struct ChildPlan {
   char* const* envp;
   const char* folder;  // nullptr: stay
   int terminal_fd;
+  const char* stdout_path;
   const char* stderr_path;
   int dev_null_fd;
   int inherited_fd;
@@ -75,9 +76,11 @@ void DefaultSignals() {
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(plan.terminal_fd, fd);
     if (plan.terminal_fd > STDERR_FILENO) close(plan.terminal_fd);
   } else {
-    const int error_fd = open(plan.stderr_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    const int out_fd = open(plan.stdout_path, kCreate, 0644);
+    const int error_fd = open(plan.stderr_path, kCreate, 0644);
     dup2(plan.dev_null_fd, STDIN_FILENO);
-    dup2(plan.dev_null_fd, STDOUT_FILENO);
+    dup2(out_fd, STDOUT_FILENO);
     dup2(error_fd, STDERR_FILENO);
   }
   if (plan.inherited_fd >= 0) fcntl(plan.inherited_fd, F_SETFD, 0);
@@ -95,13 +98,14 @@ ChildProcess::ChildProcess(const ChildLaunch& launch) {
   const std::vector<char*> argv = Pointers(arguments);
   const std::vector<char*> envp = Pointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const ChildPlan plan{argv.data(),
-                       envp.data(),
-                       launch.folder.empty() ? nullptr : launch.folder.c_str(),
-                       launch.terminal_fd,
-                       launch.stderr_path.c_str(),
-                       dev_null,
-                       launch.inherited_fd};
+  const ChildPlan plan{.argv = argv.data(),
+                       .envp = envp.data(),
+                       .folder = launch.folder.empty() ? nullptr : launch.folder.c_str(),
+                       .terminal_fd = launch.terminal_fd,
+                       .stdout_path = launch.stdout_path.c_str(),
+                       .stderr_path = launch.stderr_path.c_str(),
+                       .dev_null_fd = dev_null,
+                       .inherited_fd = launch.inherited_fd};
   pid_ = fork();
   if (pid_ == 0) StartChild(plan);
   close(dev_null);

@@ -21,8 +21,9 @@ struct ChildLaunch {
   std::string folder = {};  // to start in; "" for this process's own
   // The slave side of a pseudo-terminal: the child's standard streams and
   // controlling terminal, in a session of its own. Without one, standard
-  // input and output are /dev/null and standard error goes to `stderr_path`.
+  // input is /dev/null and the output goes to the files named.
   int terminal_fd = -1;
+  std::string stdout_path = "/dev/null";
   std::string stderr_path = "/dev/null";
   int inherited_fd = -1;  // left open in the child (Xvfb's -displayfd)
 };

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 namespace zizivi::testing {
 
@@ -46,6 +48,21 @@ XvfbServer::XvfbServer() {
   const std::string number = ReadDisplayNumber(ready[0]);
   close(ready[0]);
   if (!number.empty()) display_ = ":" + number;
+}
+
+std::string XvfbServer::WaitForWindow(const std::string& name_pattern,
+                                      std::chrono::milliseconds limit) {
+  char path[] = "/tmp/zizivi-window-ids-XXXXXX";
+  const int ids_fd = mkstemp(path);
+  if (ids_fd < 0) return "";
+  close(ids_fd);
+  ChildProcess search({.argv = {"xdotool", "search", "--sync", "--name", name_pattern},
+                       .environment_changes = {"DISPLAY=" + display_},
+                       .stdout_path = path});
+  std::string id;
+  if (search.Wait(limit) == 0) std::getline(std::ifstream(path), id);
+  unlink(path);
+  return id;
 }
 
 void XvfbServer::Stop() {

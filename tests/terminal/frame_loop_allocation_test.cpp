@@ -7,6 +7,7 @@
 #include <string>
 
 #include "raster_logo/raster_logo.h"
+#include "raster_logo/ripple.h"
 #include "screen/console.h"
 #include "screen/virtual_machine.h"
 #include "tests/support/encoding_display.h"
@@ -19,9 +20,9 @@ namespace {
 constexpr int kWarmUpFrames = 10;
 
 TEST(FrameLoop, TwentyRippleCyclesAllocateNothingOnceUnderWay) {
-  constexpr ShowTimeMs kTwentyCyclesMs = 20 * 630;
+  constexpr ShowTimeMs kTwentyCyclesMs = 20 * kRippleCycleMs;
   VirtualClock clock;
-  ScriptedKeyboard keyboard(clock, {{kTwentyCyclesMs - 315, Key{' ', 0}, false}});
+  ScriptedKeyboard keyboard(clock, {{kTwentyCyclesMs - kRippleCycleMs / 2, Key{' ', 0}, false}});
   testing::EncodingDisplay display({}, [&display](const std::string&, ShowTimeMs) {
     if (display.frames == kWarmUpFrames) testing::StartCountingAllocations();
   });

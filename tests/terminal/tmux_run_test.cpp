@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,6 +53,8 @@ class TmuxPane {
   }
   // The visible screen and the history above it, as text.
   std::string Screen() { return Output("capture-pane -p -t show"); }
+  // The same with the colours, as SGR sequences.
+  std::string ScreenWithColours() { return Output("capture-pane -p -e -t show"); }
   std::string History() { return Output("capture-pane -p -S - -E -1 -t show"); }
 
   // Waits until the visible screen holds `text`, or (exactly) is `text`;
@@ -78,14 +81,15 @@ class TmuxPane {
     return true;
   }
 
-  // The contents of a file the pane's command writes when it is done.
+  // The contents of a file the pane's command writes when it is done. The
+  // command writes it whole under another name and renames it (Written), so
+  // once it is there it is complete.
   std::string WaitForFile(const std::string& name, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     const fs::path path = dir_ / name;
     while (!fs::exists(path) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(50ms);
     }
-    std::this_thread::sleep_for(100ms);  // let the writer finish
     return ReadFile(path);
   }
 
@@ -108,6 +112,12 @@ class TmuxPane {
 
   fs::path dir_;
 };
+
+// A shell command that writes what `command` prints into `path` as a whole:
+// the file appears only once it is complete.
+std::string Written(const std::string& command, const std::string& path) {
+  return command + " >" + path + ".tmp; mv " + path + ".tmp " + path;
+}
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -246,7 +256,8 @@ TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
              ShowCommand(pane.dir(), kProgram + "; timeout 1 cat >" + d + "/left-for-the-shell"));
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
   pane.SendKeys("x");
-  std::this_thread::sleep_for(300ms);  // the credits hold
+  // Typed while the credits hold, when the show reads no keys.
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", 30s)) << pane.Screen();
   pane.SendKeys("left-over Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "124");  // timeout ended cat
   EXPECT_EQ(ReadFile(pane.dir() / "left-for-the-shell"), "");
@@ -257,15 +268,15 @@ TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
 TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   TmuxPane pane;
   const std::string d = pane.dir().string();
-  pane.Start(80, 25, "bash --norc --noprofile");
-  std::this_thread::sleep_for(300ms);
+  pane.Start(80, 25, "PS1='ready$ ' bash --norc --noprofile");
+  ASSERT_TRUE(pane.WaitForScreen("ready$", 30s)) << pane.Screen();
   pane.SendKeys(ShellQuoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
   pane.SendKeys("C-z");
   // Typed only once the shell has the terminal back, or the stop's flush
   // would take the line.
   ASSERT_TRUE(pane.WaitForScreen("Stopped", 10s)) << pane.Screen();
-  pane.SendKeys(ShellQuoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
+  pane.SendKeys(ShellQuoted(Written("stty -g", d + "/stty-stopped") + "; fg") + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("stty-stopped", 5s)),
             Trimmed(ReadFile(pane.dir() / "stty-before")));
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
@@ -273,8 +284,71 @@ TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   // The shell's prompt is back on row 23, where the show left the cursor.
   pane.WaitForDisplay("#{cursor_y},#{cursor_flag},#{wrap_flag}", "22,1,1", 15s);
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_y},#{cursor_flag},#{wrap_flag}")), "22,1,1");
-  pane.SendKeys(ShellQuoted("echo $? >" + d + "/status") + " Enter");
+  pane.SendKeys(ShellQuoted(Written("echo $?", d + "/status")) + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");
+}
+
+// GNU screen started from a 24-bit terminal: COLORTERM=truecolor comes along
+// into its windows, but screen drops 24-bit colour codes. The show must see
+// that it runs in screen (STY, or TERM=screen*) and send what screen passes
+// on; what the outer terminal (tmux here) is then shown is read back.
+class GnuScreenInPane {
+ public:
+  explicit GnuScreenInPane(TmuxPane& pane) : pane_(pane) {
+    fs::create_directory(pane.dir() / "screens");
+    fs::permissions(pane.dir() / "screens", fs::perms::owner_all);
+    std::ofstream(pane.dir() / "screenrc") << "startup_message off\n";
+  }
+  // The screen session would outlive the pane (it detaches on a hang-up).
+  ~GnuScreenInPane() {
+    [[maybe_unused]] int status =
+        std::system((Environment() + " screen -S zizivi-test -X quit >/dev/null 2>&1").c_str());
+  }
+
+  void Start(const std::string& run) {
+    const std::string d = pane_.dir().string();
+    const std::string inside =
+        run + "; echo $? >" + d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60";
+    pane_.Start(80, 25,
+                Environment() + " COLORTERM=truecolor TERM=xterm-256color screen -c " +
+                    ShellQuoted(d + "/screenrc") + " -S zizivi-test sh -c " + ShellQuoted(inside));
+  }
+
+ private:
+  std::string Environment() const {
+    return "env -u TMUX SYSSCREENRC=/dev/null SCREENDIR=" +
+           ShellQuoted((pane_.dir() / "screens").string());
+  }
+  TmuxPane& pane_;
+};
+
+// The 256-colour codes tmux holds for the visible screen.
+std::set<int> Indexed256ColoursShown(TmuxPane& pane) {
+  const std::string screen = pane.ScreenWithColours();
+  std::set<int> colours;
+  for (std::size_t at = screen.find("38;5;"); at != std::string::npos;
+       at = screen.find("38;5;", at + 1)) {
+    colours.insert(std::atoi(screen.c_str() + at + 5));
+  }
+  return colours;
+}
+
+TEST(RealTerminalInGnuScreen, TheLogoKeepsItsColours) {
+  for (const char* options : {"", " --color 256"}) {
+    SCOPED_TRACE(options);
+    TmuxPane pane;
+    GnuScreenInPane screen(pane);
+    screen.Start(kProgram + options);
+    ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+    // The logo's stripes (white, light blue, blue) and tags (light red,
+    // yellow), which the ripple leaves alone, as the nearest of the cube.
+    const std::set<int> shown = Indexed256ColoursShown(pane);
+    for (int expected : {231, 63, 19, 203, 227}) {
+      EXPECT_TRUE(shown.count(expected)) << "colour " << expected << " not shown";
+    }
+    pane.SendKeys("x");
+    EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "0");
+  }
 }
 
 struct BadEnvironment {
@@ -310,6 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "TERM is \"dumb\": this terminal cannot move the cursor or show colours"},
         BadEnvironment{"NoTerm", 80, 25, "unset TERM; $P",
                        "TERM is not set, so the terminal type is unknown"},
+        BadEnvironment{"NoColours", 80, 25, "TERM=xterm-mono $P",
+                       "TERM is \"xterm-mono\": this terminal shows fewer than 8 colours "
+                       "(--color 16 or 256 says it shows more)"},
         BadEnvironment{"TooSmall", 70, 20, "$P",
                        "the terminal is 70 x 20 cells; the show needs at least 80 x 25"}),
     [](const ::testing::TestParamInfo<BadEnvironment>& info) { return info.param.name; });

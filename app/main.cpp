@@ -29,7 +29,9 @@ constexpr const char* kHelp =
     "  --fps N          most frames a second sent to the display (1-1000, default 60)\n"
     "  --window         show it in a window that looks like VGA text mode\n"
     "  --scale N        with --window: exactly N x (720 x 400) pixels (1-16)\n"
-    "  --record FILE    record to FILE instead: .cast (asciinema), .gif or .png\n"
+    "  --record FILE    record to FILE instead: .cast (asciinema), .gif, .png,\n"
+    "                   .mp4 (H.264) or .webm (VP9); a video has --fps frames a\n"
+    "                   second exactly (70: the VGA's own refresh rate)\n"
     "  --key-at MS      with --record: show time in ms when the key ending the logo\n"
     "                   comes (default: three ripple cycles into it)\n"
     "  --at MS          with --record FILE.png: the frame shown at MS (default: the end)\n"
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 16))
       ->needs(window);
   auto* record = app.add_option("--record", options.record_path,
-                                "Record to FILE (.cast, .gif or .png) instead of showing it")
+                                "Record to FILE (.cast, .gif, .png, .mp4, .webm) instead")
                      ->type_name("FILE")
                      ->excludes(window);
   app.add_option("--key-at", options.key_at_ms,

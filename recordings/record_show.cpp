@@ -17,6 +17,7 @@
 #include "recordings/png_writer.h"
 #include "recordings/progress_line.h"
 #include "recordings/safe_file.h"
+#include "recordings/video_writer.h"
 #include "screen/console.h"
 #include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
@@ -33,7 +34,7 @@ constexpr int kUsageError = 2;
 constexpr ShowTimeMs kLatestKeyAtMs = 10 * 60 * 1000;
 constexpr Key kRecordedKey{' ', 0};
 
-enum class Format { kCast, kGif, kPng };
+enum class Format { kCast, kGif, kPng, kMp4, kWebm };
 
 std::optional<Format> FormatOf(const std::string& path) {
   std::string extension = std::filesystem::path(path).extension().string();
@@ -42,6 +43,8 @@ std::optional<Format> FormatOf(const std::string& path) {
   if (extension == ".cast") return Format::kCast;
   if (extension == ".gif") return Format::kGif;
   if (extension == ".png") return Format::kPng;
+  if (extension == ".mp4") return Format::kMp4;
+  if (extension == ".webm") return Format::kWebm;
   return std::nullopt;
 }
 
@@ -49,7 +52,8 @@ std::optional<Format> FormatOf(const std::string& path) {
 std::string OptionMisfit(const ShowOptions& options, std::optional<Format> format) {
   const std::string shown = PrintablePath(options.record_path);
   if (!format)
-    return "--record " + shown + ": unknown format (the name must end in .cast, .gif or .png)";
+    return "--record " + shown +
+           ": unknown format (the name must end in .cast, .gif, .png, .mp4 or .webm)";
   if (options.loop && format != Format::kGif) return "--loop is for .gif recordings only";
   if (options.still_at_ms && format != Format::kPng) return "--at is for .png recordings only";
   if (options.key_at_ms && *options.key_at_ms > kLatestKeyAtMs) {
@@ -67,6 +71,10 @@ std::unique_ptr<Recorder> MakeRecorder(Format format, SafeFile& file, const Show
       return std::make_unique<GifWriter>(file, options.loop);
     case Format::kPng:
       return std::make_unique<PngWriter>(file, options.still_at_ms);
+    case Format::kMp4:
+      return std::make_unique<VideoWriter>(file, VideoFormat::kMp4, options.frames_per_second);
+    case Format::kWebm:
+      return std::make_unique<VideoWriter>(file, VideoFormat::kWebm, options.frames_per_second);
   }
   return nullptr;
 }
@@ -114,7 +122,9 @@ RecordingReport WriteRecording(const ShowOptions& options) {
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{options.key_at_ms.value_or(DefaultKeyAtMs()), kRecordedKey}});
-  Console console(clock, keyboard, display, {options.frames_per_second});
+  // A video takes its frames on its own grid from every change the show makes.
+  const bool video = format == Format::kMp4 || format == Format::kWebm;
+  Console console(clock, keyboard, display, {video ? 0 : options.frames_per_second});
   const int exit_code = RunShow(console);
   console.PresentNow();
   progress.Clear();

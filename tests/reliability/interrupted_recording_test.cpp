@@ -31,6 +31,9 @@ struct Interruption {
   int signal_number;
   const char* target;
   const char* older_recording;  // already there, or ""
+  // A video is encoded in memory and written at the end: the temporary file
+  // stays empty while the show is recorded.
+  bool written_at_end = false;
 };
 void PrintTo(const Interruption& c, std::ostream* out) {
   *out << c.name;
@@ -63,12 +66,15 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-// Waits until the recording has begun writing its temporary file.
-bool WaitForWriting(const fs::path& folder, std::size_t entries_before) {
+// Waits until the recording has begun writing its temporary file, or for a
+// video, until the file is there.
+bool WaitForWriting(const fs::path& folder, std::size_t entries_before, bool written_at_end) {
   const auto until = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < until) {
     for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.path().extension() == ".tmp" && entry.file_size() > 0) return true;
+      if (entry.path().extension() == ".tmp" && (written_at_end || entry.file_size() > 0)) {
+        return true;
+      }
     }
     std::this_thread::sleep_for(5ms);
   }
@@ -94,7 +100,7 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
 
   const pid_t recording = StartRecording(folder_, c.target);
   ASSERT_GT(recording, 0);
-  const bool writing = WaitForWriting(folder_, before.size());
+  const bool writing = WaitForWriting(folder_, before.size(), c.written_at_end);
   kill(recording, c.signal_number);
   int wait_status = 0;
   waitpid(recording, &wait_status, 0);
@@ -113,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Interruption{"CtrlC", SIGINT, "show.gif", ""},
                       Interruption{"Terminated", SIGTERM, "show.cast", ""},
                       Interruption{"TerminalClosed", SIGHUP, "show.gif", "older\n"},
-                      Interruption{"Quit", SIGQUIT, "show.cast", "older\n"}),
+                      Interruption{"Quit", SIGQUIT, "show.cast", "older\n"},
+                      Interruption{"CtrlCDuringAVideo", SIGINT, "show.mp4", "", true},
+                      Interruption{"TerminatedDuringAVideo", SIGTERM, "show.webm", "older\n",
+                                   true}),
     [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,32 +1,28 @@
 #include "bench/pty_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+
+#include "terminal/monotonic_clock.h"
+#include "tests/support/child_process.h"
 
 namespace zizivi::bench {
 
 namespace {
 
+using testing::ChildLaunch;
+using testing::ChildProcess;
+
 constexpr unsigned short kColumns = 80;
 constexpr unsigned short kRows = 25;
 constexpr int64_t kNsPerMs = 1'000'000;
-
-[[noreturn]] void ExecChild(const std::vector<std::string>& argv) {
-  setenv("TERM", "xterm-256color", 1);
-  setenv("COLORTERM", "truecolor", 1);
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  _exit(127);
-}
+// Once its terminal is closed a program is as good as gone.
+constexpr std::chrono::milliseconds kExitLimit{60'000};
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -59,28 +55,36 @@ bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_
 
 }  // namespace
 
-int64_t MonotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
 PtyRunResult RunInPty(const std::vector<std::string>& argv, const OutputHandler& on_output,
                       int64_t limit_ms) {
   PtyRunResult result;
   winsize size{kRows, kColumns, 0, 0};
   int master_fd = -1;
+  int slave_fd = -1;
+  if (openpty(&master_fd, &slave_fd, nullptr, nullptr, &size) != 0) return result;
+  fcntl(master_fd, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_fd, F_SETFD, FD_CLOEXEC);
   result.started_ns = MonotonicNs();
-  const pid_t child = forkpty(&master_fd, nullptr, nullptr, &size);
-  if (child < 0) return result;
-  if (child == 0) ExecChild(argv);
-
-  const bool finished = PumpOutput(master_fd, on_output, result.started_ns + limit_ms * kNsPerMs);
-  if (!finished) {
-    result.timed_out = true;
-    kill(child, SIGKILL);
-  }
-  while (wait4(child, &result.exit_status, 0, &result.usage) < 0 && errno == EINTR) {
+  ChildProcess child(
+      ChildLaunch{.argv = argv,
+                  .environment_changes = {"TERM=xterm-256color", "COLORTERM=truecolor"},
+                  .terminal_fd = slave_fd});
+  // Only the child holds the terminal now, so its end is seen as the end
+  // of the output.
+  close(slave_fd);
+  if (child.started()) {
+    const bool finished = PumpOutput(master_fd, on_output, result.started_ns + limit_ms * kNsPerMs);
+    if (!finished) {
+      result.timed_out = true;
+      child.Signal(SIGKILL);
+    }
+    if (!child.Wait(kExitLimit)) {
+      result.timed_out = true;
+      child.Signal(SIGKILL);
+      child.Wait(kExitLimit);
+    }
+    result.exit_status = child.wait_status();
+    result.usage = child.usage();
   }
   result.exited_ns = MonotonicNs();
   close(master_fd);

@@ -14,9 +14,8 @@
 
 namespace zizivi::bench {
 
-// CLOCK_MONOTONIC, the clock every timestamp of the harness is on.
-int64_t MonotonicNs();
-
+// Every timestamp is on the monotonic clock the program itself keeps time
+// by (zizivi::MonotonicNs).
 struct PtyRunResult {
   int64_t started_ns = 0;  // just before the child was forked
   int64_t exited_ns = 0;   // when its exit was reaped

@@ -18,8 +18,8 @@ void RecordWholeShow(benchmark::State& state, const char* file_name) {
     state.SkipWithError("cannot make a temporary folder");
     return;
   }
-  ShowOptions options;
-  options.record_path = folder + "/" + file_name;
+  RecordingSettings options;
+  options.path = folder + "/" + file_name;
   RecordingReport report;
   for (auto _ : state) report = WriteRecording(options);
   std::filesystem::remove_all(folder);

@@ -16,6 +16,8 @@
 
 #include "bench/pty_run.h"
 #include "bench/show_watch.h"
+#include "raster_logo/ripple.h"
+#include "show/show.h"
 
 namespace zizivi::bench {
 namespace {
@@ -23,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kNsPerMs = 1'000'000;
-constexpr double kAct1Ms = 6278;
-constexpr double kCycleMs = 630;
+constexpr auto kAct1Ms = static_cast<double>(zizivi::kAct1Ms);
+constexpr auto kCycleMs = static_cast<double>(kRippleCycleMs);
 constexpr int64_t kRunLimitMs = 120'000;
 
 struct Run {

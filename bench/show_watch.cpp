@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "raster_logo/ripple.h"
 #include "screen/cp437.h"
 #include "show/show.h"
 #include "terminal/frame_encoder.h"
@@ -15,8 +16,8 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // Bytes arriving within this of the previous chunk belong to the same frame:
 // the pty hands one write over in pieces, frames come milliseconds apart.
 constexpr int64_t kSameFrameNs = 2 * kNsPerMs;
-constexpr ShowTimeMs kAct2StartMs = 6278;
-constexpr ShowTimeMs kHalfCycleMs = 315;
+constexpr ShowTimeMs kAct2StartMs = kAct1Ms;
+constexpr ShowTimeMs kHalfCycleMs = kRippleCycleMs / 2;
 
 std::array<char32_t, kColumns * kRows> Glyphs(const TextScreen& screen) {
   std::array<char32_t, kColumns * kRows> glyphs{};

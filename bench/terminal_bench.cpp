@@ -11,6 +11,7 @@
 #include "raster_logo/raster_logo.h"
 #include "raster_logo/ripple.h"
 #include "terminal/frame_encoder.h"
+#include "tests/support/encoding_display.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi {
@@ -59,15 +60,16 @@ void BM_FullRepaintLogo(benchmark::State& state) {
 BENCHMARK(BM_FullRepaintLogo)->Arg(0)->Arg(1)->ArgName("indexed256");
 
 // One ripple step on the logo: entries 2 and 7 rewritten, every ring cell
-// recoloured.
+// recoloured; on the Linux console (mode 4), two palette entries instead.
 void BM_RippleStepOnLogo(benchmark::State& state) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
   const TerminalFrame before = LogoFrame(vc);
   vc.console.SetDacColor(7, 0, 20, 0);
   vc.console.SetDacColor(2, 0, 44, 0);
-  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()));
+  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()),
+                   static_cast<ColourMode>(state.range(0)));
 }
-BENCHMARK(BM_RippleStepOnLogo);
+BENCHMARK(BM_RippleStepOnLogo)->DenseRange(0, 4)->ArgName("mode");
 
 // A palette write that recolours N cells, as N blocks spread over the
 // screen (every cell 2000 / N apart).
@@ -97,25 +99,6 @@ void BM_CaptureLogoFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureLogoFrame);
 
-// Presents as the terminal host does, short of the write: captured, encoded
-// against the frame before into a kept buffer.
-class EncodingDisplay final : public Display {
- public:
-  void Present(const TextScreen& screen, ShowTimeMs) override {
-    const TerminalFrame frame = CaptureFrame(screen);
-    EncodeFrameInto(bytes_, last_sent_ ? &*last_sent_ : nullptr, frame);
-    bytes_sent += bytes_.size();
-    last_sent_ = frame;
-    ++frames;
-  }
-  int64_t frames = 0;
-  std::size_t bytes_sent = 0;
-
- private:
-  std::optional<TerminalFrame> last_sent_;
-  std::string bytes_;
-};
-
 // A keyboard with a key always waiting, so each ripple call runs one cycle:
 // one key at each look (the console takes keys until there are none).
 class KeyAlwaysWaiting final : public Keyboard {
@@ -131,18 +114,18 @@ class KeyAlwaysWaiting final : public Keyboard {
   bool key_given_ = false;
 };
 
-// One 630 ms cycle at 60 frames a second on the virtual clock: the time per
-// iteration over 630 ms is the share of a core the ripple needs, less the
+// One ripple cycle at 60 frames a second on the virtual clock: the time per
+// iteration over kRippleCycleMs is the share of a core the ripple needs, less the
 // kernel's part in waiting and writing.
 void BM_RippleCycleAt60Fps(benchmark::State& state) {
   VirtualClock clock;
   KeyAlwaysWaiting keyboard;
-  EncodingDisplay display;
+  testing::EncodingDisplay display;
   Console console(clock, keyboard, display);
   ShowRasterLogo(console);
   const int64_t frames_before = display.frames;
   const std::size_t bytes_before = display.bytes_sent;
-  for (auto _ : state) RippleCycle(console);
+  for (auto _ : state) RippleUntilKey(console);
   const auto cycles = static_cast<double>(state.iterations());
   state.counters["frames"] = static_cast<double>(display.frames - frames_before) / cycles;
   state.counters["bytes"] = static_cast<double>(display.bytes_sent - bytes_before) / cycles;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +17,8 @@
 #include "screen/console.h"
 #include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
-#include "terminal/frame_encoder.h"
+#include "terminal/terminal_encoder.h"
+#include "tests/support/linux_console.h"
 #include "tests/support/terminal_output_check.h"
 #include "tests/support/vterm_screen.h"
 
@@ -34,28 +34,32 @@ using zizivi::TextScreen;
 // The terminal display's encoder, checked frame by frame.
 class CheckedTerminal final : public zizivi::Display {
  public:
-  explicit CheckedTerminal(zizivi::ColourMode mode) : options_{mode} {}
+  explicit CheckedTerminal(zizivi::ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
-    const zizivi::TerminalFrame frame = zizivi::CaptureFrame(screen);
-    const std::string bytes = zizivi::EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
-    if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes); !unsafe.empty()) {
+    const std::string& bytes = encoder_.Encode(screen);
+    const bool linux_console =
+        encoder_.options().colour_mode == zizivi::ColourMode::kLinuxConsolePalette;
+    if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes, linux_console);
+        !unsafe.empty()) {
       Fail("unsafe output: " + unsafe);
     }
     terminal_.Feed(bytes);
-    last_ = frame;
-    // The emulator resolves 256-colour indices to its own palette, so only
-    // 24-bit frames can be compared colour for colour.
-    if (options_.colour_mode != zizivi::ColourMode::kTrueColour) return;
-    if (std::string difference = CompareWithModel(terminal_, screen); !difference.empty()) {
+    // The emulator resolves indices to its own palette, so only 24-bit
+    // frames and the Linux console's own palette can be compared colour for
+    // colour.
+    if (encoder_.options().colour_mode != zizivi::ColourMode::kTrueColour && !linux_console) {
+      return;
+    }
+    if (std::string difference = CompareWithModel(terminal_.screen(), screen);
+        !difference.empty()) {
       Fail("terminal differs from the screen: " + difference);
     }
   }
 
  private:
-  zizivi::EncodeOptions options_;
-  std::optional<zizivi::TerminalFrame> last_;
-  zizivi::testing::VtermScreen terminal_;
+  zizivi::TerminalEncoder encoder_;
+  zizivi::testing::LinuxConsole terminal_;
 };
 
 // Bytes handed out one at a time; zeros once they run out.
@@ -156,8 +160,11 @@ void RunOneCall(zizivi::Console& console, Bytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Bytes bytes({data, size});
-  const auto mode =
-      bytes.Next() & 1 ? zizivi::ColourMode::kIndexed256 : zizivi::ColourMode::kTrueColour;
+  constexpr zizivi::ColourMode kModes[] = {
+      zizivi::ColourMode::kTrueColour, zizivi::ColourMode::kIndexed256,
+      zizivi::ColourMode::kNearest16, zizivi::ColourMode::kNearest8,
+      zizivi::ColourMode::kLinuxConsolePalette};
+  const zizivi::ColourMode mode = kModes[bytes.Next() % std::size(kModes)];
   zizivi::VirtualClock clock;
   zizivi::ScriptedKeyboard keyboard(clock, KeyScript(bytes));
   CheckedTerminal terminal(mode);

@@ -16,7 +16,7 @@ void ShowRasterLogo(Console& console, RasterCanvas& canvas) {
   canvas.StartGraphics();
   DrawRasterLogo(canvas);
   TransferRaster(console, canvas);
-  RippleCycle(console);
+  RippleUntilKey(console);
 }
 
 }  // namespace zizivi

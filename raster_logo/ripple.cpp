@@ -8,8 +8,8 @@ namespace {
 
 constexpr uint8_t kGreyRingsEntry = 7;
 constexpr uint8_t kGreenRingsEntry = 2;
-constexpr uint8_t kTopLevel = 63;
-constexpr uint16_t kStepDelayMs = 5;
+constexpr uint8_t kTopLevel = kRippleStepsPerHalf;
+constexpr uint16_t kStepDelayMs = kRippleStepMs;
 
 // The opposite sweep is written as the byte 256 - level; the DAC keeps its
 // low six bits, 64 - level, so one counter drives both directions.
@@ -37,7 +37,7 @@ void FallingHalf(Console& console) {
 
 }  // namespace
 
-void RippleCycle(Console& console) {
+void RippleUntilKey(Console& console) {
   do {
     RisingHalf(console);
     FallingHalf(console);

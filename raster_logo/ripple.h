@@ -1,13 +1,20 @@
 #pragma once
 // The ring ripple: palette entries 2 and 7 (the two ring colours) swept in
-// opposite directions, in whole cycles of 630 ms, until a key is waiting.
+// opposite directions, in whole cycles, until a key is waiting.
 
 #include "screen/console.h"
+#include "screen/machine.h"
 
 namespace zizivi {
 
-// Runs at least one cycle; a key is looked at only when a cycle ends, and
-// is left waiting for whoever reads it next.
-void RippleCycle(Console& console);
+// A cycle is a rising half and a falling half of 63 steps each (the DAC's
+// levels 1 to 63); each step writes both entries, then waits.
+inline constexpr int kRippleStepsPerHalf = 63;
+inline constexpr ShowTimeMs kRippleStepMs = 5;
+inline constexpr ShowTimeMs kRippleCycleMs = 2 * kRippleStepsPerHalf * kRippleStepMs;
+
+// Runs whole cycles until a key is waiting, at least one; a key is looked
+// at only when a cycle ends, and is left waiting for whoever reads it next.
+void RippleUntilKey(Console& console);
 
 }  // namespace zizivi

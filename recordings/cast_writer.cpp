@@ -41,7 +41,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s) : file_(file) {
+CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode)
+    : file_(file), player_({mode}) {
   line_ = "{\"version\": 2, \"width\": " + std::to_string(kColumns) +
           ", \"height\": " + std::to_string(kRows) +
           ", \"timestamp\": " + std::to_string(unix_time_s) + ", \"title\": ";
@@ -53,10 +54,8 @@ CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s) : file_(file) {
 }
 
 void CastWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
-  const TerminalFrame frame = CaptureFrame(screen);
-  if (!shown_) event_output_ = EncodeSessionStart(kRows);
-  const std::string output = EncodeFrame(shown_ ? &*shown_ : nullptr, frame);
-  shown_ = frame;
+  if (!player_.last_sent()) event_output_ = EncodeSessionStart(kRows);
+  const std::string& output = player_.Encode(screen);
   if (output.empty()) return;
   if (at_ms != event_at_ms_ && !event_output_.empty()) WriteEvent();
   event_at_ms_ = at_ms;
@@ -64,8 +63,8 @@ void CastWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
 }
 
 void CastWriter::Finish(ShowTimeMs) {
-  if (!shown_) throw file_.Error("no frames");
-  event_output_ += EncodeSessionEnd(*shown_);
+  if (!player_.last_sent()) throw file_.Error("no frames");
+  event_output_ += EncodeSessionEnd(*player_.last_sent(), player_.options().colour_mode);
   WriteEvent();
 }
 

@@ -5,19 +5,20 @@
 // writes them.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
 #include "terminal/frame_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 namespace zizivi {
 
 class CastWriter final : public Recorder {
  public:
-  // `unix_time_s`: when the recording was made, for the header.
-  CastWriter(SafeFile& file, int64_t unix_time_s);
+  // `unix_time_s`: when the recording was made, for the header; `mode`: the
+  // colours the player's terminal is sent.
+  CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode = ColourMode::kTrueColour);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -27,7 +28,7 @@ class CastWriter final : public Recorder {
   void WriteEvent();
 
   SafeFile& file_;
-  std::optional<TerminalFrame> shown_;  // what the player's terminal shows
+  TerminalEncoder player_;  // knows what the player's terminal shows
   // Output is gathered per show time, so event times strictly increase.
   ShowTimeMs event_at_ms_ = 0;
   std::string event_output_;

@@ -2,8 +2,7 @@
 
 #include <png.h>
 
-#include <cinttypes>
-#include <cstdio>
+#include <string>
 
 #include "vga/vga_renderer.h"
 
@@ -50,10 +49,11 @@ void PngWriter::Finish(ShowTimeMs) {
 }
 
 std::string PngWriter::Summary() const {
-  char summary[64];
-  std::snprintf(summary, sizeof summary, "%d x %d, the frame shown at %" PRId64 " ms", kVgaWidthPx,
-                kVgaHeightPx, chosen_at_ms_);
-  return summary;
+  // The frame on the display at a time was usually drawn before it.
+  const std::string drawn = "drawn at " + std::to_string(chosen_at_ms_) + " ms";
+  const std::string size = std::to_string(kVgaWidthPx) + " x " + std::to_string(kVgaHeightPx);
+  if (!still_at_ms_) return size + ", the final screen (" + drawn + ")";
+  return size + ", the frame shown at " + std::to_string(*still_at_ms_) + " ms (" + drawn + ")";
 }
 
 }  // namespace zizivi

@@ -1,26 +1,40 @@
 #pragma once
 // Recording the show to a file instead of showing it: an asciicast (.cast),
-// an animated GIF (.gif), a still (.png) or a video (.mp4, .webm), made on the virtual clock as
-// fast as the machine allows.
+// an animated GIF (.gif), a still (.png) or a video (.mp4, .webm), made on
+// the virtual clock as fast as the machine allows.
 
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "screen/machine.h"
-#include "show/options.h"
+#include "terminal/colour_choice.h"
 
 namespace zizivi {
 
-// Records the show to options.record_path; prints what was written, or one
-// line saying why not. Returns the process exit code: 0, 1 when the file
-// could not be written, 2 for a usage error.
-int RecordShow(const ShowOptions& options);
+enum class RecordingFormat { kCast, kGif, kPng, kMp4, kWebm };
 
-// Options that do not fit together or with the file's format.
-class RecordingUsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+// The format a file name asks for by its ending, in any case; none when the
+// ending is not one of ours.
+std::optional<RecordingFormat> RecordingFormatOf(const std::string& path);
+
+// What a recording needs from the command line.
+struct RecordingSettings {
+  std::string path;
+  int frames_per_second = 60;
+  std::optional<ShowTimeMs> key_at_ms;               // when the key ending act 2 comes
+  std::optional<ShowTimeMs> still_at_ms;             // .png: the frame shown at this show time
+  bool loop = false;                                 // .gif: play forever
+  ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
 };
+
+// Longer than anyone watches the ripple; keeps a mistyped number from
+// recording for hours.
+inline constexpr ShowTimeMs kLatestKeyAtMs = 10 * 60 * 1000;
+
+// Records the show to settings.path; prints what was written, or one line
+// saying why not. Returns the process exit code: 0, or 1 when the file could
+// not be written.
+int RecordShow(const RecordingSettings& settings);
 
 struct RecordingReport {
   std::string summary;  // "123 frames"
@@ -28,9 +42,15 @@ struct RecordingReport {
   ShowTimeMs show_ms = 0;  // how long the recorded show runs
 };
 
-// The recording itself, without messages. Throws RecordingUsageError, or
-// RecordingError (recordings/safe_file.h) when the file cannot be written.
-RecordingReport WriteRecording(const ShowOptions& options);
+// The recording itself, without messages. The settings must fit each other
+// (the command line sees to that: a known format, --at within the show).
+// Throws RecordingError (recordings/safe_file.h) when the file cannot be
+// written.
+RecordingReport WriteRecording(const RecordingSettings& settings);
+
+// The show time at which the recorded show ends when the key ending act 2
+// comes at `key_at_ms`.
+ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms);
 
 // When the key ending act 2 comes by default: in the middle of its third
 // ripple cycle, so exactly three cycles run.

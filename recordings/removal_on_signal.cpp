@@ -6,26 +6,27 @@
 #include <array>
 #include <cstring>
 
-#include "screen/signal_exit.h"
+#include "posix/ending_signals.h"
 
 namespace zizivi::removal_on_signal {
 
 namespace {
 
-constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGALRM,
-                                       SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr std::size_t kMostWatchedSignals = 128;
 
 // Written only with every signal blocked.
 struct WatchState {
   std::array<char, 4096> path{};
   bool watching = false;
-  std::array<struct sigaction, kEndingSignals.size()> previous{};
+  std::array<int, kMostWatchedSignals> signals{};
+  std::array<struct sigaction, kMostWatchedSignals> previous{};
+  std::size_t watched_count = 0;
 };
 WatchState state;
 
 void RemoveAndEnd(int signal_number) {
   unlink(state.path.data());
-  EndBySignal(signal_number);
+  posix::EndBySignal(signal_number);
 }
 
 // Runs `change` with every signal blocked, so no handler sees it half done.
@@ -45,13 +46,17 @@ void Watch(const std::string& path) {
   if (path.size() >= state.path.size()) return;
   WithSignalsBlocked([&] {
     std::memcpy(state.path.data(), path.c_str(), path.size() + 1);
-    for (std::size_t slot = 0; slot < kEndingSignals.size(); ++slot) {
-      sigaction(kEndingSignals[slot], nullptr, &state.previous[slot]);
+    state.watched_count = 0;
+    for (int s : posix::EndingSignals()) {
+      if (state.watched_count == state.signals.size()) break;
+      const std::size_t slot = state.watched_count++;
+      state.signals[slot] = s;
+      sigaction(s, nullptr, &state.previous[slot]);
       if (state.previous[slot].sa_handler == SIG_IGN) continue;
       struct sigaction action {};
       action.sa_handler = &RemoveAndEnd;
       sigfillset(&action.sa_mask);
-      sigaction(kEndingSignals[slot], &action, nullptr);
+      sigaction(s, &action, nullptr);
     }
     state.watching = true;
   });
@@ -60,8 +65,8 @@ void Watch(const std::string& path) {
 void Forget() {
   WithSignalsBlocked([] {
     if (!state.watching) return;
-    for (std::size_t slot = 0; slot < kEndingSignals.size(); ++slot) {
-      sigaction(kEndingSignals[slot], &state.previous[slot], nullptr);
+    for (std::size_t slot = 0; slot < state.watched_count; ++slot) {
+      sigaction(state.signals[slot], &state.previous[slot], nullptr);
     }
     state.watching = false;
   });

@@ -1,6 +1,11 @@
 #include "recordings/safe_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,13 +26,77 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
+constexpr std::string_view kTemporaryEnding = ".tmp";
+
 // The temporary file's name: hidden, beside the target, and unique to this
-// process; a name left over from another run is skipped.
+// process (".NAME.PID-ATTEMPT.tmp"); a name left over from another run is
+// skipped. The target's name is shortened as needed, at a character's
+// start, so the temporary's fits wherever the target's does.
 std::string TemporaryName(const std::string& target_path, int attempt) {
   const std::filesystem::path target(target_path);
-  const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) + "-" +
-                           std::to_string(attempt) + ".tmp";
-  return (target.parent_path() / name).string();
+  const std::string ending = "." + std::to_string(getpid()) + "-" + std::to_string(attempt) +
+                             std::string(kTemporaryEnding);
+  std::string name = target.filename().string();
+  const std::size_t room = NAME_MAX - 1 - ending.size();
+  if (name.size() > room) {
+    std::size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return (target.parent_path() / ("." + name + ending)).string();
+}
+
+// The pid in a name of TemporaryName's making, or 0.
+pid_t PidOfTemporary(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(kTemporaryEnding)) return 0;
+  name.remove_suffix(kTemporaryEnding.size());
+  const std::size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  for (char c : name.substr(dash + 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  const std::size_t dot = name.rfind('.', dash);
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == dash) return 0;
+  long long pid = 0;
+  for (char c : name.substr(dot + 1, dash - dot - 1)) {
+    if (c < '0' || c > '9' || pid > INT_MAX / 10) return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(pid);
+}
+
+bool ProcessGone(pid_t pid) {
+  return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A recording killed outright (SIGKILL, a power cut) could not remove its
+// temporary file. One is stale when its process is gone and nobody holds its
+// lock (a recorder in another pid namespace would); only regular files of
+// this user are touched.
+void RemoveStaleTemporaries(const std::string& folder) {
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const int folder_fd = dirfd(listing);
+  while (const dirent* entry = readdir(listing)) {
+    const pid_t pid = PidOfTemporary(entry->d_name);
+    if (pid <= 0 || pid == getpid() || !ProcessGone(pid)) continue;
+    const int fd = openat(folder_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlinkat(folder_fd, entry->d_name, 0);
+    }
+    close(fd);
+  }
+  closedir(listing);
+}
+
+// Whether the existing target may be replaced: only when this user could
+// write it, and never when nobody may (root included), as editors do.
+bool Writable(const struct stat& status, const std::string& path) {
+  if ((status.st_mode & 0222) == 0) return false;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 }  // namespace
@@ -37,6 +106,12 @@ std::string PrintablePath(std::string_view path) {
 }
 
 SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path)) {
+  struct stat old {};
+  const bool replacing = stat(target_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && !Writable(old, target_path_)) {
+    throw Error("the file is read-only (make it writable or remove it first)");
+  }
+  RemoveStaleTemporaries(FolderOf(target_path_));
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
     temporary_path_ = TemporaryName(target_path_, attempt);
@@ -49,6 +124,19 @@ SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path
     Fail("cannot create a file in " + PrintablePath(FolderOf(target_path_)), error_number);
   }
   removal_on_signal::Watch(temporary_path_);
+  // Held until the file is closed: a later recording leaves it alone.
+  flock(fd_, LOCK_EX | LOCK_NB);
+  if (replacing) KeepRightsOf(old);
+}
+
+// The old file's owner and group where this user may give them (root may,
+// others only a group they belong to), and its mode, set before anything
+// is written so the content is never readable by more than before.
+void SafeFile::KeepRightsOf(const struct stat& old) {
+  if (fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    [[maybe_unused]] const int ignored = fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+  }
+  if (fchmod(fd_, old.st_mode & 0777) != 0) Fail("cannot set its mode", errno);
 }
 
 SafeFile::~SafeFile() {

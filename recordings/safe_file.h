@@ -4,6 +4,8 @@
 // is written and flushed to disk. Whatever goes wrong, the target keeps its
 // old content and no temporary file is left behind.
 
+#include <sys/stat.h>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,8 +21,12 @@ class RecordingError : public std::runtime_error {
 
 class SafeFile {
  public:
-  // Creates the temporary file (mode 0666 less the umask) in the target's
-  // folder, so a missing or read-only folder fails before any work is done.
+  // Creates the temporary file in the target's folder, so a missing or
+  // read-only folder fails before any work is done. It has mode 0666 less the
+  // umask, or, when it replaces a file, that file's mode, owner and group
+  // (as far as this user may give them); a file this user may not write is
+  // refused. Temporary files that recordings killed outright left in the
+  // folder are removed.
   explicit SafeFile(std::string target_path);
   ~SafeFile();  // not committed: the temporary file is removed
   SafeFile(const SafeFile&) = delete;
@@ -38,6 +44,7 @@ class SafeFile {
   long long bytes_written() const { return bytes_written_; }
 
  private:
+  void KeepRightsOf(const struct stat& old);
   [[noreturn]] void Fail(std::string_view what, int error_number);
   void RemoveTemporary();
 

@@ -129,7 +129,8 @@ struct FormatChoice {
 // the default show small; measured in the README. x264's fastest preset
 // with its arithmetic coder, B-frames and 8 x 8 transforms back on is as
 // small as its slower presets here, where pictures hold still or change
-// only colour. VP9's real-time mode is the only one fast enough.
+// only colour. VP9's real-time mode is the only one fast enough; tuned for
+// screen content it keeps thin strokes.
 FormatChoice ChoiceFor(VideoFormat format) {
   if (format == VideoFormat::kMp4) {
     return {"mp4",
@@ -144,7 +145,13 @@ FormatChoice ChoiceFor(VideoFormat format) {
   return {"webm",
           "libvpx-vp9",
           AV_PIX_FMT_YUV444P,
-          {{"deadline", "realtime"}, {"cpu-used", "7"}, {"crf", "27"}, {"b", "0"}},
+          {{"deadline", "realtime"},
+           {"cpu-used", "7"},
+           {"crf", "27"},
+           {"b", "0"},
+           // Its loop filter otherwise smooths away strokes two dots thick.
+           {"tune-content", "screen"},
+           {"sharpness", "7"}},
           ""};
 }
 

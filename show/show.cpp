@@ -9,9 +9,6 @@ namespace zizivi {
 
 namespace {
 
-constexpr uint16_t kTitleHoldMs = 5500;
-constexpr uint16_t kBlackPauseMs = 500;
-constexpr uint16_t kCreditsHoldMs = 1000;
 constexpr uint8_t kFinalCursorRow = 23;
 
 }  // namespace

@@ -2,8 +2,18 @@
 // The show: its three acts in their fixed order with the holds between them.
 
 #include "screen/console.h"
+#include "screen/machine.h"
+#include "title/title.h"
 
 namespace zizivi {
+
+// The holds on the show's clock. Act 1 is the title picture (drawn without
+// delays) held, half a second of black, and the switch-off; act 2 lasts
+// whole ripple cycles; the credits hold before the cursor is shown.
+inline constexpr ShowTimeMs kTitleHoldMs = 5500;
+inline constexpr ShowTimeMs kBlackPauseMs = 500;
+inline constexpr ShowTimeMs kAct1Ms = kTitleHoldMs + kBlackPauseMs + kSwitchOffMs;
+inline constexpr ShowTimeMs kCreditsHoldMs = 1000;
 
 class RasterCanvas;
 

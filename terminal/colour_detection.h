@@ -1,27 +1,55 @@
 #pragma once
-// Which colours the terminal can take, from what it says about itself.
+// Which colours the terminal can take, from what its terminfo entry and its
+// environment say, or from what the user says with --color.
 
 #include <optional>
 #include <string>
-#include <string_view>
 
+#include "terminal/colour_choice.h"
 #include "terminal/frame_encoder.h"
 
 namespace zizivi {
 
-// 24-bit colour when COLORTERM says "truecolor" or "24bit", or the terminal's
-// terminfo entry has the RGB or Tc capability; never in macOS Terminal, which
-// may say so without having it. Otherwise the 256 colours every terminal of
-// today has. A null string stands for an unset variable.
-ColourMode DetectColourMode(const char* colorterm, const char* term_program, bool terminfo_has_rgb);
+// What a terminal's terminfo entry says about it.
+struct TerminalCapabilities {
+  bool known = false;              // an entry for the name was found
+  int colours = 0;                 // colors#; 0 when it has none
+  bool direct_colour = false;      // the RGB or Tc extension
+  bool cursor_addressing = false;  // cup
+  // Sets its 16 colours with the Linux console's own sequence (ESC ] P).
+  bool linux_palette = false;
+};
 
-// Whether a compiled terminfo entry (the file tic writes) has the RGB or Tc
-// extended capability. False for anything that is not such an entry.
-bool TerminfoHasRgb(std::string_view compiled);
+// The entry for `term` in the machine's terminfo database, read through the
+// terminfo library, which looks where curses looks ($TERMINFO, ~/.terminfo,
+// $TERMINFO_DIRS, the system directories). Not known when there is none.
+TerminalCapabilities ReadTerminalCapabilities(const char* term);
 
-// The compiled terminfo entry for a terminal name, looked up where the
-// curses library looks ($TERMINFO, ~/.terminfo, $TERMINFO_DIRS, the system
-// directories). Nothing when there is none, or the name is not a plain name.
-std::optional<std::string> ReadTerminfo(std::string_view term);
+// The environment variables that tell where the show runs; null when unset.
+struct TerminalEnvironment {
+  const char* term = nullptr;
+  const char* colorterm = nullptr;
+  const char* term_program = nullptr;
+  const char* tmux = nullptr;
+  const char* sty = nullptr;  // set by GNU screen in its windows
+};
+
+TerminalEnvironment EnvironmentOfThisProcess();
+
+struct ColourDecision {
+  ColourMode mode = ColourMode::kIndexed256;
+  std::string refusal;  // why the terminal cannot take the show, or ""
+};
+
+// No cursor addressing is a refusal. A choice other than auto is then taken
+// as it stands (16 colours on the Linux console are its palette). Auto:
+// 24-bit colour where the entry has RGB or Tc; the Linux console's palette
+// where the entry sets colours that way; a refusal where the entry has fewer
+// than 8 colours; 24-bit where COLORTERM says "truecolor" or "24bit" (not
+// in GNU screen, which drops it, nor in macOS Terminal, which may say so
+// without having it); else 256, 16 or 8 colours as the entry says. A
+// terminal without an entry gets 256 colours.
+ColourDecision ChooseColourMode(const TerminalEnvironment& environment,
+                                const TerminalCapabilities& capabilities, ColourChoice choice);
 
 }  // namespace zizivi

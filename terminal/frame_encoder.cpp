@@ -20,6 +20,7 @@ constexpr std::string_view kWrapOn = "\x1b[?7h";
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kResetColours = "\x1b[0m";
+constexpr std::string_view kResetConsolePalette = "\x1b]R";
 constexpr char kBell = '\a';
 
 constexpr std::array<uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
@@ -48,31 +49,69 @@ void AppendCursorPosition(std::string& out, CursorPosition at) {
 }
 
 // A colour as the terminal is told it: the packed RGB in 24-bit mode, the
-// palette index otherwise. Two colours with the same key look the same. A
-// frame holds only the few colours of the palette, so the nearest index is
-// looked up once per colour, not once per cell.
+// palette or colour index otherwise. Two colours with the same key look the
+// same. A frame holds only the few colours of the palette, so the nearest
+// index is looked up once per colour, not once per cell.
 class ColourKeys {
  public:
   explicit ColourKeys(ColourMode mode) : mode_(mode) {}
 
   ColourMode mode() const { return mode_; }
 
-  int Key(Rgb8 colour) {
-    const int packed = (colour.red << 16) | (colour.green << 8) | colour.blue;
-    if (mode_ == ColourMode::kTrueColour) return packed;
-    Slot& slot = slots_[(packed ^ (packed >> 7) ^ (packed >> 15)) % slots_.size()];
-    if (slot.packed != packed) slot = {packed, NearestIndexed256(colour)};
-    return slot.index;
+  int Foreground(const TerminalCell& cell) {
+    if (mode_ == ColourMode::kLinuxConsolePalette) return AnsiIndexOfColour(cell.foreground_number);
+    return Key(cell.foreground, true);
+  }
+  int Background(const TerminalCell& cell) {
+    if (mode_ == ColourMode::kLinuxConsolePalette) {
+      return AnsiIndexOfColour(cell.background_number & 7);
+    }
+    return Key(cell.background, false);
   }
 
  private:
+  int Key(Rgb8 colour, bool foreground) {
+    const int packed = (colour.red << 16) | (colour.green << 8) | colour.blue;
+    if (mode_ == ColourMode::kTrueColour) return packed;
+    // Only 8 colours make the two sides differ: bright is bold, for foregrounds only.
+    const int looked_up = packed | (mode_ == ColourMode::kNearest8 && foreground ? 1 << 24 : 0);
+    Slot& slot = slots_[(looked_up ^ (looked_up >> 7) ^ (looked_up >> 15)) % slots_.size()];
+    if (slot.looked_up != looked_up) slot = {looked_up, Nearest(colour, foreground)};
+    return slot.index;
+  }
+
+  int Nearest(Rgb8 colour, bool foreground) const {
+    if (mode_ == ColourMode::kIndexed256) return NearestIndexed256(colour);
+    return NearestAnsi16(colour, mode_ != ColourMode::kNearest8 || foreground);
+  }
+
   struct Slot {
-    int packed = -1;
+    int looked_up = -1;
     int index = 0;
   };
   ColourMode mode_;
   std::array<Slot, 64> slots_{};
 };
+
+bool UsesAnsiColours(ColourMode mode) {
+  return mode == ColourMode::kNearest16 || mode == ColourMode::kNearest8 ||
+         mode == ColourMode::kLinuxConsolePalette;
+}
+
+char HexDigit(int value) {
+  return "0123456789abcdef"[value & 0x0F];
+}
+
+// The Linux console's own palette sequence: ESC ] P, the console colour as
+// one hex digit, then rrggbb.
+void AppendConsolePaletteEntry(std::string& out, uint8_t colour_number, Rgb8 colour) {
+  out += "\x1b]P";
+  out += HexDigit(AnsiIndexOfColour(colour_number));
+  for (uint8_t level : {colour.red, colour.green, colour.blue}) {
+    out += HexDigit(level >> 4);
+    out += HexDigit(level);
+  }
+}
 
 bool IsBlank(char32_t glyph) {
   return glyph == U' ';
@@ -101,15 +140,15 @@ class FrameWriter {
   }
 
   void Put(const TerminalCell& cell) {
-    const int background = keys_.Key(cell.background);
+    const int background = keys_.Background(cell);
     const bool set_background = background != background_;
-    const int foreground = keys_.Key(cell.foreground);
+    const int foreground = keys_.Foreground(cell);
     const bool set_foreground = !IsBlank(cell.glyph) && foreground != foreground_;
     if (set_foreground || set_background) {
       out_ += kCsi;
-      if (set_foreground) AppendColour(38, cell.foreground, foreground);
+      if (set_foreground) AppendColour(38, cell.foreground, foreground, foreground_);
       if (set_foreground && set_background) out_ += ';';
-      if (set_background) AppendColour(48, cell.background, background);
+      if (set_background) AppendColour(48, cell.background, background, background_);
       out_ += 'm';
       if (set_foreground) foreground_ = foreground;
       background_ = background;
@@ -143,7 +182,13 @@ class FrameWriter {
     out += steps > 0 ? forward : back;
   }
 
-  void AppendColour(int selector, Rgb8 colour, int key) {
+  // `selector` 38 for the foreground, 48 for the background; `previous` is
+  // the key that side had (-1: unknown).
+  void AppendColour(int selector, Rgb8 colour, int key, int previous) {
+    if (UsesAnsiColours(keys_.mode())) {
+      AppendAnsiColour(selector == 38, key, previous);
+      return;
+    }
     AppendNumber(out_, selector);
     if (keys_.mode() == ColourMode::kIndexed256) {
       out_ += ";5;";
@@ -158,6 +203,26 @@ class FrameWriter {
     AppendNumber(out_, colour.blue);
   }
 
+  // Bright foregrounds are 90-97, or bold with 8 colours. Both leave the
+  // Linux console bold until normal intensity (22) is asked for, so a dark
+  // colour after a bright one (or an unknown one) asks for it.
+  void AppendAnsiColour(bool foreground, int index, int previous) {
+    const bool bright = index >= 8;
+    if (!foreground) {
+      AppendNumber(out_, (bright ? 100 : 40) + index % 8);
+      return;
+    }
+    const bool was_bright = previous < 0 || previous >= 8;
+    const bool was_dark = previous < 0 || previous < 8;
+    if (!bright && was_bright) out_ += "22;";
+    if (bright && keys_.mode() == ColourMode::kNearest8) {
+      if (was_dark) out_ += "1;";
+      AppendNumber(out_, 30 + index % 8);
+      return;
+    }
+    AppendNumber(out_, (bright ? 90 : 30) + index % 8);
+  }
+
   ColourKeys& keys_;
   int columns_;
   std::optional<CursorPosition> cursor_;
@@ -169,9 +234,19 @@ class FrameWriter {
 bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourKeys& keys) {
   if (a.glyph != b.glyph) return false;
   if (a == b) return true;
-  if (keys.Key(a.background) != keys.Key(b.background)) return false;
+  if (keys.Background(a) != keys.Background(b)) return false;
   // A blank shows only its background.
-  return IsBlank(a.glyph) || keys.Key(a.foreground) == keys.Key(b.foreground);
+  return IsBlank(a.glyph) || keys.Foreground(a) == keys.Foreground(b);
+}
+
+// The console colours whose live colour changed (all of them when the
+// terminal's palette is unknown).
+void AppendConsolePalette(std::string& out, const TerminalFrame* before,
+                          const TerminalFrame& after) {
+  for (uint8_t number = 0; number < 16; ++number) {
+    if (before != nullptr && before->colours_shown[number] == after.colours_shown[number]) continue;
+    AppendConsolePaletteEntry(out, number, after.colours_shown[number]);
+  }
 }
 
 bool CursorShown(const TerminalFrame& frame, int columns, int rows) {
@@ -188,7 +263,12 @@ TerminalFrame CaptureFrame(const TextScreen& screen) {
       cell.glyph = kCp437ToUnicode[screen.At(column, row).code];
       cell.foreground = ToRgb8(screen.ForegroundShown(column, row));
       cell.background = ToRgb8(screen.BackgroundShown(column, row));
+      cell.foreground_number = ForegroundColour(screen.At(column, row).attribute);
+      cell.background_number = BackgroundColour(screen.At(column, row).attribute);
     }
+  }
+  for (uint8_t number = 0; number < 16; ++number) {
+    frame.colours_shown[number] = ToRgb8(screen.palette().ColourShown(number));
   }
   frame.cursor = screen.cursor();
   frame.cursor_visible = screen.cursor_visible();
@@ -217,6 +297,9 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
   if (before == nullptr) {
     out += kResetColours;
     out += kWrapOff;
+  }
+  if (options.colour_mode == ColourMode::kLinuxConsolePalette) {
+    AppendConsolePalette(out, before, after);
   }
   bool cursor_hidden = !was_shown;
   for (int row = 1; row <= rows; ++row) {
@@ -257,9 +340,12 @@ std::string EncodeSessionStart(int terminal_rows) {
   return out;
 }
 
-std::string EncodeSessionEnd(const TerminalFrame& last) {
-  std::string out(kSyncEnd);
+std::string EncodeSessionEnd(const TerminalFrame& last, ColourMode mode,
+                             bool synchronized_output_open) {
+  std::string out;
+  if (synchronized_output_open) out += kSyncEnd;
   out += kResetColours;
+  if (mode == ColourMode::kLinuxConsolePalette) out += kResetConsolePalette;
   out += kWrapOn;
   AppendCursorPosition(out, last.cursor);
   out += kShowCursor;
@@ -279,6 +365,27 @@ std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows) {
     out += "\x1b[J";  // to the end of the screen
   }
   return out;
+}
+
+bool HoldsSynchronizedOutput(std::string_view frame_bytes) {
+  return frame_bytes.find(kSyncBegin) != std::string_view::npos;
+}
+
+uint8_t NearestAnsi16(Rgb8 colour, bool bright_allowed) {
+  static constexpr Palette kStandard = Palette::VgaDefault();
+  int best_colour = 0;
+  int best_distance = -1;
+  for (uint8_t number = 0; number < (bright_allowed ? 16 : 8); ++number) {
+    const Rgb8 candidate = ToRgb8(kStandard.ColourShown(number));
+    const int red = candidate.red - colour.red, green = candidate.green - colour.green,
+              blue = candidate.blue - colour.blue;
+    const int distance = red * red + green * green + blue * blue;
+    if (best_distance < 0 || distance < best_distance) {
+      best_colour = number;
+      best_distance = distance;
+    }
+  }
+  return AnsiIndexOfColour(static_cast<uint8_t>(best_colour));
 }
 
 uint8_t NearestIndexed256(Rgb8 colour) {

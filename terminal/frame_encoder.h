@@ -6,24 +6,38 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen/palette.h"
 #include "screen/text_screen.h"
 
 namespace zizivi {
 
-enum class ColourMode { kTrueColour, kIndexed256 };
+// How colours are told to the terminal.
+enum class ColourMode {
+  kTrueColour,  // 24-bit RGB
+  kIndexed256,  // the nearest of the 256-colour cube and grey ramp
+  kNearest16,   // the nearest of the 16 standard colours, bright ones as 90-97
+  kNearest8,    // the nearest of the 8 standard colours, bright foregrounds as bold
+  // The Linux text console: cells in the 16 colour numbers, the console's own
+  // palette set to the live colours, so a palette write costs a few bytes.
+  kLinuxConsolePalette,
+};
 
-// A cell as the terminal shows it: a one-column glyph and resolved colours.
+// A cell as the terminal shows it: a one-column glyph, resolved colours and
+// the text colour numbers they come from.
 struct TerminalCell {
   char32_t glyph = U' ';
   Rgb8 foreground{};
   Rgb8 background{};
+  uint8_t foreground_number = 7;  // 0-15
+  uint8_t background_number = 0;  // 0-7
   friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
 struct TerminalFrame {
   std::array<TerminalCell, kColumns * kRows> cells{};
+  std::array<Rgb8, 16> colours_shown{};  // the live colour of each colour number
   CursorPosition cursor{};
   bool cursor_visible = true;
   int bells_rung = 0;  // as counted by the screen since the show started
@@ -56,9 +70,15 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
 // line wrap off, cursor home.
 std::string EncodeSessionStart(int terminal_rows);
 
-// Bytes sent after the last frame: colours reset, cursor visible, line wrap
-// on, synchronized output ended, cursor at the frame's cursor position.
-std::string EncodeSessionEnd(const TerminalFrame& last);
+// Bytes sent after the last frame: synchronized output ended when a frame
+// may have left it begun, colours reset (the Linux console's palette too),
+// cursor visible, line wrap on, cursor at the frame's cursor position.
+std::string EncodeSessionEnd(const TerminalFrame& last, ColourMode mode = ColourMode::kTrueColour,
+                             bool synchronized_output_open = false);
+
+// Whether encoded bytes begin synchronized output somewhere (and so, cut
+// short, would leave it begun).
+bool HoldsSynchronizedOutput(std::string_view frame_bytes);
 
 // Bytes that blank what a terminal of the given size shows beside and below
 // the 80 x 25 screen, in its default colours, for a repaint after a resize or
@@ -69,6 +89,17 @@ std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows);
 // The 256-colour index nearest to `colour`, from the 6 x 6 x 6 cube (16-231)
 // or the grey ramp (232-255); never 0-15, which users re-theme.
 uint8_t NearestIndexed256(Rgb8 colour);
+
+// The ANSI colour index (0-15: black, red, green, yellow, blue, magenta, cyan,
+// white, then the bright ones) nearest to `colour` among the standard VGA
+// text colours; with `bright_allowed` false, among the first 8 only.
+uint8_t NearestAnsi16(Rgb8 colour, bool bright_allowed = true);
+
+// The ANSI colour index of a text colour number: the PC orders the colour
+// bits blue, green, red; ANSI orders them red, green, blue.
+constexpr uint8_t AnsiIndexOfColour(uint8_t colour) {
+  return static_cast<uint8_t>((colour & 0x0A) | ((colour & 1) << 2) | ((colour >> 2) & 1));
+}
 
 // Frames larger than this are wrapped in synchronized-output marks so the
 // terminal shows them at once.

@@ -25,12 +25,13 @@ int Refuse(const std::string& why) {
 }
 
 // Why this terminal cannot take the show, or "" when it can.
-std::string CheckTerminal(const TtyState& tty) {
+std::string CheckTerminal(const TtyState& tty, const ColourDecision& colours) {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return "TERM is not set, so the terminal type is unknown";
   if (std::string_view(term) == "dumb") {
     return "TERM is \"dumb\": this terminal cannot move the cursor or show colours";
   }
+  if (!colours.refusal.empty()) return colours.refusal;
   const auto size = tty.Size();
   if (!size) return "cannot read the terminal's size";
   if (size->columns < kColumns || size->rows < kRows) {
@@ -43,11 +44,14 @@ std::string CheckTerminal(const TtyState& tty) {
 
 }  // namespace
 
-int RunInTerminal(const ShowOptions& options) {
+int RunInTerminal(const TerminalSettings& settings) {
   std::string error;
   auto tty = TtyState::Open(error);
   if (!tty) return Refuse(error);
-  if (std::string why = CheckTerminal(*tty); !why.empty()) return Refuse(why);
+  const TerminalEnvironment environment = EnvironmentOfThisProcess();
+  const ColourDecision colours = ChooseColourMode(
+      environment, ReadTerminalCapabilities(environment.term), settings.colour_choice);
+  if (std::string why = CheckTerminal(*tty, colours); !why.empty()) return Refuse(why);
 
   const terminal_signals::RestoreTarget target{tty->input_fd(), tty->output_fd(),
                                                tty->nonblocking_output_fd(), tty->saved()};
@@ -57,14 +61,11 @@ int RunInTerminal(const ShowOptions& options) {
     return Refuse("cannot set the terminal's input mode");
   }
 
-  const std::optional<std::string> terminfo = ReadTerminfo(std::getenv("TERM"));
-  const ColourMode colour_mode = DetectColourMode(
-      std::getenv("COLORTERM"), std::getenv("TERM_PROGRAM"), terminfo && TerminfoHasRgb(*terminfo));
-  TerminalSession session(*tty, colour_mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
+  TerminalSession session(*tty, colours.mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
   int exit_code = kInternalError;
   try {
     session.Start();
-    Console console(session, session, session, {options.frames_per_second});
+    Console console(session, session, session, {settings.frames_per_second});
     exit_code = RunShow(console);
     console.PresentNow();
   } catch (const std::exception& failure) {

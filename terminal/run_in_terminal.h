@@ -1,11 +1,17 @@
 #pragma once
 
-#include "show/options.h"
+#include "terminal/colour_choice.h"
 
 namespace zizivi {
 
+// What the terminal display needs from the command line.
+struct TerminalSettings {
+  int frames_per_second = 60;
+  ColourChoice colour_choice = ColourChoice::kAuto;
+};
+
 // Runs the show in the terminal on standard input and output; returns the
 // process exit code.
-int RunInTerminal(const ShowOptions& options);
+int RunInTerminal(const TerminalSettings& settings);
 
 }  // namespace zizivi

@@ -26,11 +26,12 @@ int64_t MonotonicMs() {
 }
 
 // Where the cursor is left when a signal ends the show: below the show when
-// the terminal has room, else on its last row.
-std::string SignalRestoreBytes(TerminalSize size) {
+// the terminal has room, else on its last row. A signal may cut a frame
+// that began synchronized output, and then ends it too.
+std::string SignalRestoreBytes(TerminalSize size, ColourMode mode, bool synchronized_output_open) {
   TerminalFrame frame;
   frame.cursor = {1, std::min(size.rows, kRows + 1)};
-  return EncodeSessionEnd(frame);
+  return EncodeSessionEnd(frame, mode, synchronized_output_open);
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ std::string SignalRestoreBytes(TerminalSize size) {
 TerminalSession::TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size)
     : tty_(tty),
       deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)),
-      options_{colour_mode},
+      encoder_({colour_mode}),
       size_(size) {
   Resize(size);
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
@@ -54,8 +55,9 @@ void TerminalSession::Start() {
 }
 
 void TerminalSession::End() {
-  TerminalFrame last = last_sent_.value_or(TerminalFrame{});
-  Send(EncodeSessionEnd(last));
+  const TerminalFrame* last = encoder_.last_sent();
+  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
+                        synchronized_output_open_));
 }
 
 ShowTimeMs TerminalSession::NowMs() {
@@ -90,17 +92,16 @@ std::optional<Key> TerminalSession::TakeKey() {
 bool TerminalSession::TakeBreak() {
   if (!terminal_signals::TakeBreak()) return false;
   // The tty discards output still queued when Ctrl-C is typed, so the
-  // terminal may hold a cut frame: the next one is sent whole.
-  last_sent_.reset();
+  // terminal may hold a cut frame: the next one is sent whole, and the
+  // synchronized output the cut one began is ended on the way out.
+  encoder_.Invalidate();
+  if (last_frame_synchronized_) synchronized_output_open_ = true;
   return true;
 }
 
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
-  const TerminalFrame frame = CaptureFrame(screen);
-  EncodeFrameInto(frame_bytes_, last_sent_ ? &*last_sent_ : nullptr, frame, options_);
-  Send(frame_bytes_);
-  last_sent_ = frame;
+  SendFrame(encoder_.Encode(screen));
 }
 
 void TerminalSession::HandleSignals() {
@@ -130,15 +131,17 @@ void TerminalSession::ReadKeys() {
 
 void TerminalSession::Resize(TerminalSize size) {
   size_ = size;
-  options_.visible_columns = std::min(size.columns, kColumns);
-  options_.visible_rows = std::min(size.rows, kRows);
-  terminal_signals::SetRestoreBytes(SignalRestoreBytes(size));
+  encoder_.SetVisibleArea(std::min(size.columns, kColumns), std::min(size.rows, kRows));
+  terminal_signals::SetRestoreBytes(RestoreBytes(synchronized_output_open_));
+}
+
+std::string TerminalSession::RestoreBytes(bool synchronized_output_open) const {
+  return SignalRestoreBytes(size_, encoder_.options().colour_mode, synchronized_output_open);
 }
 
 void TerminalSession::Repaint() {
-  if (!last_sent_) return;
-  Send(EncodeEraseBeyondScreen(size_.columns, size_.rows) +
-       EncodeFrame(nullptr, *last_sent_, options_));
+  if (!encoder_.last_sent()) return;
+  SendFrame(EncodeEraseBeyondScreen(size_.columns, size_.rows) + encoder_.RepaintAll());
 }
 
 // Show time does not pass while the program is stopped: it goes on from
@@ -180,6 +183,20 @@ void TerminalSession::ArmDeadlineTimer(int64_t deadline_ns) {
   at.it_value = {static_cast<time_t>(deadline_ns / 1'000'000'000),
                  static_cast<long>(deadline_ns % 1'000'000'000)};
   timerfd_settime(deadline_timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+}
+
+// While a frame that begins synchronized output is written, a signal's
+// restore bytes end it; once the frame (with its own end) is out, they don't.
+void TerminalSession::SendFrame(const std::string& bytes) {
+  last_frame_synchronized_ = HoldsSynchronizedOutput(bytes);
+  if (!last_frame_synchronized_) {
+    Send(bytes);
+    return;
+  }
+  terminal_signals::SetRestoreBytes(RestoreBytes(true));
+  Send(bytes);
+  terminal_signals::SetRestoreBytes(RestoreBytes(false));
+  synchronized_output_open_ = false;
 }
 
 // One write() a frame, never cut by a signal handler's restore bytes, except

@@ -10,6 +10,7 @@
 #include "screen/machine.h"
 #include "terminal/frame_encoder.h"
 #include "terminal/key_parser.h"
+#include "terminal/terminal_encoder.h"
 #include "terminal/tty_state.h"
 
 namespace zizivi {
@@ -38,23 +39,26 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void ReadKeys();
   void Resize(TerminalSize size);
   void Repaint();
+  std::string RestoreBytes(bool synchronized_output_open) const;
   void Rebase(std::optional<int64_t> stopped_at_ns);
+  void SendFrame(const std::string& bytes);
   void Send(const std::string& bytes);
   void TerminalGone();
   void ArmDeadlineTimer(int64_t deadline_ns);
 
   const TtyState& tty_;
   int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
-  EncodeOptions options_;
+  TerminalEncoder encoder_;
   TerminalSize size_;
-  std::optional<TerminalFrame> last_sent_;
-  std::string frame_bytes_;  // kept from frame to frame, so frames allocate nothing
   KeyParser keys_;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;
   ShowTimeMs waiting_until_ms_ = 0;
   bool input_open_ = true;
   bool output_open_ = true;
+  bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output
+  // A frame that began synchronized output may not have reached its end.
+  bool synchronized_output_open_ = false;
 };
 
 }  // namespace zizivi

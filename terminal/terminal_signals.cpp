@@ -11,25 +11,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include "screen/signal_exit.h"
+#include "posix/ending_signals.h"
 #include "terminal/monotonic_clock.h"
 
 namespace zizivi::terminal_signals {
 
 namespace {
 
-// Every signal whose default is to end the program, the unexpected ones
-// (a stray kill -USR1, an alarm, a CPU or file size limit) included: any of
-// them would otherwise leave the terminal without echo and the cursor hidden.
-constexpr std::array kTerminatingSignals = {
-    SIGTERM, SIGHUP,  SIGQUIT,                      // asked to end
-    SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,  // nobody expects
-    SIGXCPU, SIGXFSZ,                               // limits reached
-};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// The signals the show looks at between frames; every other signal that
+// would end the program puts the terminal back first.
 constexpr std::array kNotingSignals = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
-constexpr std::size_t kHandledSignalCount =
-    kTerminatingSignals.size() + kCrashSignals.size() + kNotingSignals.size();
+constexpr std::size_t kMostHandledSignals = 128;
 constexpr std::size_t kRestoreBytesMax = 128;
 
 // Everything the handlers touch. Written by the program only with the
@@ -41,11 +33,13 @@ struct HandlerState {
   int wake_read_fd = -1;
   int wake_write_fd = -1;
   std::atomic<int> break_pressed{0};
+  std::atomic<int> breaks_seen{0};  // never taken back: a second one ends at once
   std::atomic<int> resized{0};
   std::atomic<int> resumed{0};
   std::atomic<int64_t> stopped_at_ns{0};
-  std::array<int, kHandledSignalCount> signals{};
-  std::array<struct sigaction, kHandledSignalCount> previous{};
+  std::array<int, kMostHandledSignals> signals{};
+  std::array<struct sigaction, kMostHandledSignals> previous{};
+  std::size_t handled_count = 0;
   bool installed = false;
 };
 HandlerState state;
@@ -98,19 +92,34 @@ void InstallHandler(int signal_number, void (*handler)(int), int flags);
 
 void OnTerminatingSignal(int signal_number) {
   RestoreTerminal(signal_number == SIGHUP);
-  EndBySignal(signal_number);
+  posix::EndBySignal(signal_number);
 }
 
-void OnCrashSignal(int signal_number) {
-  RestoreTerminal(false);
-  EndBySignal(signal_number);
+// A second Ctrl-C before the show has acted on the first: the user wants out
+// now, whatever the show is waiting for (a long hold, a terminal that takes
+// no output). Ends as Ctrl-Break does, with "^C" below the show.
+constexpr int64_t kSecondBreakWaitNs = 100'000'000;
+constexpr int kBreakExitCode = 255;
+
+[[noreturn]] void EndAtSecondBreak() {
+  WriteRestoreBytes(MonotonicNs() + kSecondBreakWaitNs);
+  static constexpr char kCaretC[] = "^C\r\n";
+  const int fd = state.target.nonblocking_output_fd >= 0 ? state.target.nonblocking_output_fd
+                                                         : state.target.output_fd;
+  [[maybe_unused]] ssize_t ignored = write(fd, kCaretC, sizeof kCaretC - 1);
+  tcsetattr(state.target.tty_fd, TCSANOW, &state.target.saved);
+  tcflush(state.target.tty_fd, TCIFLUSH);
+  _exit(kBreakExitCode);
 }
 
 void OnStop(int signal_number);
 
 void OnNotingSignal(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGINT) state.break_pressed = 1;
+  if (signal_number == SIGINT) {
+    if (state.breaks_seen.fetch_add(1) > 0) EndAtSecondBreak();
+    state.break_pressed = 1;
+  }
   if (signal_number == SIGWINCH) state.resized = 1;
   if (signal_number == SIGCONT) state.resumed = 1;
   Wake();
@@ -123,7 +132,7 @@ void OnStop(int signal_number) {
   const int saved_errno = errno;
   state.stopped_at_ns.store(MonotonicNs());
   RestoreTerminal(false);
-  EndBySignal(signal_number);  // stops here, unless the process group is orphaned
+  posix::EndBySignal(signal_number);  // stops here, unless the process group is orphaned
   InstallHandler(SIGTSTP, &OnStop, SA_RESTART);
   state.resumed = 1;
   Wake();
@@ -138,10 +147,21 @@ void InstallHandler(int signal_number, void (*handler)(int), int flags) {
   sigaction(signal_number, &action, nullptr);
 }
 
+bool IsNoting(int signal_number) {
+  for (int s : kNotingSignals) {
+    if (s == signal_number) return true;
+  }
+  return false;
+}
+
+// The signals whose handlers write to the terminal and that can wait until
+// a frame is out: all but the program's own faults, which cannot wait.
 sigset_t WritingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int s : kTerminatingSignals) sigaddset(&set, s);
+  for (int s : posix::EndingSignals()) {
+    if (!posix::IsFault(s)) sigaddset(&set, s);
+  }
   for (int s : kNotingSignals) sigaddset(&set, s);
   return set;
 }
@@ -162,22 +182,27 @@ bool Install(const RestoreTarget& target) {
   state.target = target;
   state.wake_read_fd = wake[0];
   state.wake_write_fd = wake[1];
-  std::size_t slot = 0;
+  std::size_t& slot = state.handled_count;
+  slot = 0;
   auto install = [&slot](int signal_number, void (*handler)(int), int flags) {
+    if (slot == state.signals.size()) return;
     state.signals[slot] = signal_number;
     sigaction(signal_number, nullptr, &state.previous[slot++]);
     InstallHandler(signal_number, handler, flags);
   };
-  for (int s : kTerminatingSignals) install(s, &OnTerminatingSignal, 0);
-  for (int s : kCrashSignals) install(s, &OnCrashSignal, SA_ONSTACK);
+  // The alternate stack lets a handler run even when the stack overflowed.
+  for (int s : posix::EndingSignals()) {
+    if (!IsNoting(s)) install(s, &OnTerminatingSignal, SA_ONSTACK);
+  }
   for (int s : kNotingSignals) install(s, s == SIGTSTP ? &OnStop : &OnNotingSignal, SA_RESTART);
+  state.breaks_seen = 0;
   state.installed = true;
   return true;
 }
 
 void Uninstall() {
   if (!state.installed) return;
-  for (std::size_t slot = 0; slot < kHandledSignalCount; ++slot) {
+  for (std::size_t slot = 0; slot < state.handled_count; ++slot) {
     sigaction(state.signals[slot], &state.previous[slot], nullptr);
   }
   stack_t no_stack{};
@@ -224,7 +249,7 @@ std::optional<int64_t> TakeResumed() {
 void WaitUntilWritable(int fd) {
   sigset_t waiting;
   sigprocmask(SIG_BLOCK, nullptr, &waiting);
-  for (int s : kTerminatingSignals) sigdelset(&waiting, s);
+  for (int s : posix::EndingSignals()) sigdelset(&waiting, s);
   pollfd room{fd, POLLOUT, 0};
   ppoll(&room, 1, nullptr, &waiting);
 }

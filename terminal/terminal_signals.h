@@ -1,7 +1,9 @@
 #pragma once
 // Signals while the show owns the terminal. Every way out puts the terminal
 // back: the handlers restore it with async-signal-safe calls only, then let
-// the signal do what it would have done. Ctrl-C is Ctrl-Break; resizes and
+// the signal do what it would have done; that holds for every signal whose
+// default is to end the program. Ctrl-C is Ctrl-Break, and a second Ctrl-C
+// before the show has acted on the first ends it at once; resizes and
 // resumes are noted for the show to repaint. This is the only place with
 // process-wide state, because signal handlers need it.
 
@@ -44,9 +46,9 @@ bool TakeResized();
 std::optional<int64_t> TakeResumed();
 
 // Waits until `fd` takes output again. Meanwhile the signals that end the
-// program (SIGTERM, SIGHUP, SIGQUIT and the like) get through even inside a
-// TerminalWriteGuard, so a terminal that stops reading cannot keep the
-// program from ending.
+// program (SIGTERM, SIGHUP, SIGQUIT and the like, and Ctrl-C) get through
+// even inside a TerminalWriteGuard, so a terminal that stops reading cannot
+// keep the program from ending.
 void WaitUntilWritable(int fd);
 
 // Blocks the signals whose handlers write to the terminal, for as long as it

@@ -15,6 +15,13 @@ bool SameTerminal(int a, int b) {
   return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
+// A descriptor opened for writing only cannot give keys, however much it is
+// the terminal.
+bool Readable(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+}
+
 }  // namespace
 
 std::optional<TtyState> TtyState::Open(std::string& error) {
@@ -25,7 +32,7 @@ std::optional<TtyState> TtyState::Open(std::string& error) {
   TtyState tty;
   tty.output_fd_ = STDOUT_FILENO;
   const char* name = ttyname(STDOUT_FILENO);
-  if (isatty(STDIN_FILENO) && SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+  if (isatty(STDIN_FILENO) && SameTerminal(STDIN_FILENO, STDOUT_FILENO) && Readable(STDIN_FILENO)) {
     tty.input_fd_ = STDIN_FILENO;
   } else if (name != nullptr) {
     tty.input_fd_ = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);

@@ -17,7 +17,8 @@ struct TerminalSize {
 class TtyState {
  public:
   // The terminal on standard output, keys read from standard input when that
-  // is the same terminal, otherwise from the terminal opened by name. Nothing
+  // is the same terminal open for reading, otherwise from the terminal opened
+  // by name. Nothing
   // when there is none usable; `error` then says why.
   static std::optional<TtyState> Open(std::string& error);
   ~TtyState();

@@ -21,6 +21,8 @@ constexpr uint16_t kLineShownMs = 10;
 constexpr int kShrinkSteps = 38;
 constexpr uint16_t kShrinkStepMs = 2;
 constexpr uint16_t kFadeStepMs = 3;
+static_assert(kLineShownMs + kShrinkSteps * kShrinkStepMs + (kBrightest + 1) * kFadeStepMs ==
+              kSwitchOffMs);
 
 }  // namespace
 

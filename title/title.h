@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "screen/console.h"
+#include "screen/machine.h"
 
 namespace zizivi {
 
@@ -30,7 +31,8 @@ void DrawTitleLogo(Console& console);
 void DrawPresentsBanner(Console& console);
 
 // On a black screen: a white line across row 12 that shrinks to a dot and
-// fades to black, 278 ms of delays in all. Leaves colour 1 black.
+// fades to black, kSwitchOffMs of delays in all. Leaves colour 1 black.
 void SwitchOffEffect(Console& console);
+inline constexpr ShowTimeMs kSwitchOffMs = 278;
 
 }  // namespace zizivi

@@ -1,6 +1,6 @@
 #pragma once
 // The character generator's font: one 8 x 16 bitmap for each of the 256
-// CP437 codes, generated at build time from GNU Unifont.
+// CP437 codes, generated at build time from the PC's VGA console font.
 
 #include <array>
 #include <cstdint>

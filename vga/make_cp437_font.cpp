@@ -1,16 +1,23 @@
-// Build tool: reads GNU Unifont's unifont.hex and writes the C++ source of
-// kCp437Font, the glyph of each CP437 code as kCp437ToUnicode names it.
+// Build tool: reads the PC's VGA 8 x 16 font from a PSF1 console font
+// (Debian console-data's default8x16.psf.gz, unpacked) and writes the C++
+// source of kCp437Font.
 //
-//   zizivi_make_cp437_font UNIFONT_HEX OUTPUT_CPP
+//   zizivi_make_cp437_font FONT_PSF OUTPUT_CPP
+//
+// The font holds its glyphs in CP437 code order. Its Unicode table must name,
+// for every code, the character kCp437ToUnicode gives that code, so a font in
+// another order is refused rather than drawn wrongly; the codes shown blank
+// (0 and 255) must be blank.
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "screen/cp437.h"
 
@@ -19,47 +26,111 @@ namespace {
 constexpr int kScanLines = 16;
 using Glyph = std::array<uint8_t, kScanLines>;
 
-std::optional<int> HexDigit(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  return std::nullopt;
+constexpr uint8_t kPsf1Magic[2] = {0x36, 0x04};
+constexpr uint8_t kPsf1Has512Glyphs = 0x01;
+constexpr uint8_t kPsf1HasUnicodeTable = 0x02;
+constexpr uint16_t kPsf1EndOfGlyph = 0xFFFF;
+constexpr uint16_t kPsf1StartOfSequence = 0xFFFE;
+
+struct ConsoleFont {
+  std::vector<Glyph> glyphs;
+  std::vector<std::vector<char32_t>> characters;  // of each glyph, from the Unicode table
+};
+
+// The whole file; nothing when it cannot be read.
+std::optional<std::string> ReadFile(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string contents{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
+  return contents;
 }
 
-// A unifont.hex line is "CODEPOINT:BITMAP" in hex; an 8 x 16 glyph's bitmap
-// has 32 digits, one byte a scan line. Wide (16 x 16) glyphs are skipped.
-bool ParseLine(const std::string& line, char32_t& code_point, Glyph& glyph) {
-  const std::size_t colon = line.find(':');
-  if (colon == std::string::npos || colon == 0 || colon > 6) return false;
-  if (line.size() - colon - 1 != 2 * kScanLines) return false;
-  code_point = 0;
-  for (std::size_t at = 0; at < colon; ++at) {
-    const auto digit = HexDigit(line[at]);
-    if (!digit) return false;
-    code_point = code_point * 16 + static_cast<char32_t>(*digit);
+// Parses a PSF1 font of 8 x 16 glyphs with a Unicode table; on failure says why.
+std::optional<ConsoleFont> ParsePsf1(const std::string& bytes, std::string& error) {
+  auto byte = [&](std::size_t at) { return static_cast<uint8_t>(bytes[at]); };
+  if (bytes.size() < 4 || byte(0) != kPsf1Magic[0] || byte(1) != kPsf1Magic[1]) {
+    error = "not a PSF1 console font";
+    return std::nullopt;
   }
-  for (int scan_line = 0; scan_line < kScanLines; ++scan_line) {
-    const auto high = HexDigit(line[colon + 1 + 2 * scan_line]);
-    const auto low = HexDigit(line[colon + 2 + 2 * scan_line]);
-    if (!high || !low) return false;
-    glyph[scan_line] = static_cast<uint8_t>(*high * 16 + *low);
+  const uint8_t mode = byte(2);
+  if (byte(3) != kScanLines) {
+    error = "glyphs are " + std::to_string(byte(3)) + " scan lines tall, not 16";
+    return std::nullopt;
+  }
+  if (!(mode & kPsf1HasUnicodeTable)) {
+    error = "the font has no Unicode table";
+    return std::nullopt;
+  }
+  const std::size_t glyph_count = (mode & kPsf1Has512Glyphs) ? 512 : 256;
+  std::size_t at = 4;
+  if (bytes.size() < at + glyph_count * kScanLines) {
+    error = "the file ends inside the glyphs";
+    return std::nullopt;
+  }
+  ConsoleFont font;
+  font.glyphs.resize(glyph_count);
+  for (Glyph& glyph : font.glyphs) {
+    for (uint8_t& scan_line : glyph) scan_line = byte(at++);
+  }
+  // Per glyph: its characters as 16-bit units, then sequences (ignored
+  // here), then the end mark.
+  font.characters.resize(glyph_count);
+  for (std::size_t glyph = 0; glyph < glyph_count; ++glyph) {
+    bool in_sequence = false;
+    for (;;) {
+      if (bytes.size() < at + 2) {
+        error = "the file ends inside the Unicode table";
+        return std::nullopt;
+      }
+      const uint16_t unit = static_cast<uint16_t>(byte(at) | byte(at + 1) << 8);
+      at += 2;
+      if (unit == kPsf1EndOfGlyph) break;
+      if (unit == kPsf1StartOfSequence) in_sequence = true;
+      if (!in_sequence) font.characters[glyph].push_back(unit);
+    }
+  }
+  return font;
+}
+
+bool IsBlank(const Glyph& glyph) {
+  for (uint8_t scan_line : glyph) {
+    if (scan_line != 0) return false;
   }
   return true;
 }
 
-std::map<char32_t, Glyph> ReadNarrowGlyphs(std::istream& unifont) {
-  std::map<char32_t, Glyph> glyphs;
-  std::string line;
-  while (std::getline(unifont, line)) {
-    char32_t code_point = 0;
-    Glyph glyph{};
-    if (ParseLine(line, code_point, glyph)) glyphs[code_point] = glyph;
+bool NamesCharacter(const std::vector<char32_t>& characters, char32_t character) {
+  for (char32_t named : characters) {
+    if (named == character) return true;
+  }
+  return false;
+}
+
+// The glyph of every CP437 code, checked against the font's Unicode table.
+std::optional<std::array<Glyph, 256>> Cp437Glyphs(const ConsoleFont& font, std::string& error) {
+  std::array<Glyph, 256> glyphs{};
+  for (int code = 0; code < 256; ++code) {
+    const char32_t character = zizivi::kCp437ToUnicode[code];
+    const bool shown_blank = character == U' ' && code != ' ';
+    const bool matches =
+        shown_blank ? IsBlank(font.glyphs[code]) : NamesCharacter(font.characters[code], character);
+    if (!matches) {
+      char message[120];
+      std::snprintf(message, sizeof message,
+                    shown_blank ? "glyph %02X is not blank"
+                                : "glyph %02X is not U+%04X: the font is not in CP437 order",
+                    code, static_cast<unsigned>(character));
+      error = message;
+      return std::nullopt;
+    }
+    glyphs[code] = font.glyphs[code];
   }
   return glyphs;
 }
 
 void WriteSource(std::ostream& out, const std::array<Glyph, 256>& font) {
-  out << "// Generated by zizivi_make_cp437_font from GNU Unifont's unifont.hex.\n"
+  out << "// Generated by zizivi_make_cp437_font from the VGA console font default8x16.\n"
          "#include \"vga/cp437_font.h\"\n\n"
          "namespace zizivi {\n\n"
          "const std::array<Glyph, 256> kCp437Font = {{\n";
@@ -81,29 +152,25 @@ void WriteSource(std::ostream& out, const std::array<Glyph, 256>& font) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: zizivi_make_cp437_font UNIFONT_HEX OUTPUT_CPP\n";
+    std::cerr << "usage: zizivi_make_cp437_font FONT_PSF OUTPUT_CPP\n";
     return 2;
   }
-  std::ifstream unifont(argv[1]);
-  if (!unifont) {
+  const std::optional<std::string> bytes = ReadFile(argv[1]);
+  if (!bytes) {
     std::cerr << "zizivi_make_cp437_font: cannot read " << argv[1] << "\n";
     return 1;
   }
-  const std::map<char32_t, Glyph> glyphs = ReadNarrowGlyphs(unifont);
-  std::array<Glyph, 256> font{};
-  for (int code = 0; code < 256; ++code) {
-    const char32_t code_point = zizivi::kCp437ToUnicode[code];
-    const auto found = glyphs.find(code_point);
-    if (found == glyphs.end()) {
-      std::cerr << "zizivi_make_cp437_font: " << argv[1] << " has no 8 x 16 glyph for U+"
-                << std::hex << static_cast<unsigned>(code_point) << " (CP437 code " << code
-                << ")\n";
-      return 1;
-    }
-    font[code] = found->second;
+  std::string error;
+  std::optional<std::array<Glyph, 256>> glyphs;
+  if (const std::optional<ConsoleFont> font = ParsePsf1(*bytes, error)) {
+    glyphs = Cp437Glyphs(*font, error);
+  }
+  if (!glyphs) {
+    std::cerr << "zizivi_make_cp437_font: " << argv[1] << ": " << error << "\n";
+    return 1;
   }
   std::ofstream out(argv[2]);
-  WriteSource(out, font);
+  WriteSource(out, *glyphs);
   out.close();
   if (!out) {
     std::cerr << "zizivi_make_cp437_font: cannot write " << argv[2] << "\n";

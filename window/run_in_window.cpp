@@ -28,9 +28,9 @@ void HoldCredits(VgaWindow& window) {
 
 }  // namespace
 
-int RunInWindow(const ShowOptions& options) {
+int RunInWindow(const WindowSettings& settings) {
   std::string error;
-  const std::unique_ptr<VgaWindow> window = VgaWindow::Open(options.window_scale, error);
+  const std::unique_ptr<VgaWindow> window = VgaWindow::Open(settings.scale, error);
   if (!window) {
     std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
     return kNoDisplayExitCode;
@@ -38,7 +38,7 @@ int RunInWindow(const ShowOptions& options) {
   WindowClock clock(*window);
   WindowKeyboard keyboard(*window);
   WindowDisplay display(*window);
-  Console console(clock, keyboard, display, ConsoleSettings{options.frames_per_second});
+  Console console(clock, keyboard, display, ConsoleSettings{settings.frames_per_second});
   const int exit_code = RunShow(console);
   if (window->close_requested()) return exit_code;
   console.PresentNow();

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "show/options.h"
+#include "window/window_settings.h"
 
 namespace zizivi {
 
 // Runs the show in a window that looks like VGA text mode; returns the
 // process exit code.
-int RunInWindow(const ShowOptions& options);
+int RunInWindow(const WindowSettings& settings);
 
 }  // namespace zizivi

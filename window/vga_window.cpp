@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "vga/sharp_scaling.h"
 #include "window/pc_keys.h"
 
 namespace zizivi {
@@ -11,9 +12,6 @@ namespace zizivi {
 namespace {
 
 constexpr const char* kWindowTitle = "zizivi97";
-
-// The VGA blinks the cursor every 16 frames at 70 frames a second.
-constexpr std::chrono::microseconds kCursorBlinkPhase{16'000'000 / 70};
 
 // "Comfortably": the default window leaves a margin of the desktop free.
 constexpr double kDesktopShare = 0.9;
@@ -95,14 +93,23 @@ struct VgaWindow::SdlSession {
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
   }
+  // A texture for the picture scaled up by `whole`, which the renderer
+  // takes to the window's size with linear filtering.
+  bool MakeTexture(WholeScale whole) {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                whole.horizontal * kVgaWidthPx, whole.vertical * kVgaHeightPx);
+    if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    texture_scale = whole;
+    return texture != nullptr;
+  }
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  WholeScale texture_scale;
 };
 
 std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
-  // Cell edges stay sharp at any size.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // SIGINT and SIGTERM end the process as they end any other, so whoever
   // sent them sees the signal in its exit status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -122,11 +129,7 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
     session->renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!session->renderer) session->renderer = SDL_CreateRenderer(session->window, -1, 0);
   }
-  if (session->renderer) {
-    session->texture = SDL_CreateTexture(session->renderer, SDL_PIXELFORMAT_RGB24,
-                                         SDL_TEXTUREACCESS_STREAMING, kVgaWidthPx, kVgaHeightPx);
-  }
-  if (!session->texture) {
+  if (!session->renderer || !session->MakeTexture(WholeScale{})) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
   }
@@ -185,26 +188,41 @@ void VgaWindow::ForgetInput() {
 }
 
 bool VgaWindow::CursorBlinkOn(SteadyTime now) const {
-  return (now - opened_at_) / kCursorBlinkPhase % 2 == 0;
+  return CursorBlinkOnAt(std::chrono::duration_cast<std::chrono::microseconds>(now - opened_at_));
 }
 
 SteadyTime VgaWindow::NextBlinkFlip(SteadyTime now) const {
-  const auto phases = (now - opened_at_) / kCursorBlinkPhase + 1;
-  return opened_at_ + phases * kCursorBlinkPhase;
+  const auto phases = (now - opened_at_) / kCursorBlinkHalfPeriod + 1;
+  return opened_at_ + phases * kCursorBlinkHalfPeriod;
 }
 
 void VgaWindow::RenderAndDraw(SteadyTime now) {
   cursor_drawn_on_ = CursorBlinkOn(now);
   RenderScreen(screen_, cursor_drawn_on_, image_);
-  SDL_UpdateTexture(session_->texture, nullptr, image_.rgb.data(), image_.width_px * 3);
+  texture_current_ = false;
   Draw();
 }
 
+// Sharp bilinear scaling: the whole factors here, the rest on the card.
+void VgaWindow::UpdateTexture(const SDL_Rect& picture) {
+  const WholeScale whole = SharpPrescale(kVgaWidthPx, kVgaHeightPx, picture.w, picture.h);
+  if (!session_->texture || whole != session_->texture_scale) {
+    // Too large a texture for the card: plain linear filtering instead.
+    if (!session_->MakeTexture(whole)) session_->MakeTexture(WholeScale{});
+    texture_current_ = false;
+  }
+  if (texture_current_ || !session_->texture) return;
+  ScaleWhole(image_, session_->texture_scale, prescaled_);
+  SDL_UpdateTexture(session_->texture, nullptr, prescaled_.rgb.data(), prescaled_.width_px * 3);
+  texture_current_ = true;
+}
+
 void VgaWindow::Draw() {
+  const SDL_Rect picture = PictureRect();
+  UpdateTexture(picture);
   SDL_SetRenderDrawColor(session_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(session_->renderer);
-  const SDL_Rect picture = PictureRect();
-  SDL_RenderCopy(session_->renderer, session_->texture, nullptr, &picture);
+  if (session_->texture) SDL_RenderCopy(session_->renderer, session_->texture, nullptr, &picture);
   SDL_RenderPresent(session_->renderer);
 }
 
@@ -223,8 +241,18 @@ SDL_Rect VgaWindow::PictureRect() const {
   } else {
     const int aspect_width = scale_ > 0 ? kVgaWidthPx : kMonitorAspectWidth;
     const int aspect_height = scale_ > 0 ? kVgaHeightPx : kMonitorAspectHeight;
-    width_px = std::min(output_width_px, output_height_px * aspect_width / aspect_height);
-    height_px = std::min(output_height_px, output_width_px * aspect_height / aspect_width);
+    // The full extent of the axis that limits, the other rounded to the
+    // nearest pixel: rounding both down would leave a 1066 x 800 window a
+    // 1066 x 799 picture, and every scan line blurred.
+    if (output_width_px * aspect_height >= output_height_px * aspect_width) {
+      height_px = output_height_px;
+      width_px = std::min(output_width_px,
+                          (output_height_px * aspect_width + aspect_height / 2) / aspect_height);
+    } else {
+      width_px = output_width_px;
+      height_px = std::min(output_height_px,
+                           (output_width_px * aspect_height + aspect_width / 2) / aspect_width);
+    }
   }
   return {(output_width_px - width_px) / 2, (output_height_px - height_px) / 2, width_px,
           height_px};
@@ -242,8 +270,12 @@ void VgaWindow::HandleEvent(const SDL_Event& event) {
         Draw();
       }
       break;
-    case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
+      // The card lost its textures: make the picture's anew.
+      session_->MakeTexture(session_->texture_scale);
+      RenderAndDraw(std::chrono::steady_clock::now());
+      break;
+    case SDL_RENDER_TARGETS_RESET:
       RenderAndDraw(std::chrono::steady_clock::now());
       break;
     case SDL_KEYDOWN:

@@ -12,6 +12,7 @@
 
 #include "screen/machine.h"
 #include "screen/text_screen.h"
+#include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
 
 namespace zizivi {
@@ -49,6 +50,7 @@ class VgaWindow {
   SteadyTime NextBlinkFlip(SteadyTime now) const;
   void RenderAndDraw(SteadyTime now);
   void Draw();
+  void UpdateTexture(const SDL_Rect& picture);
   SDL_Rect PictureRect() const;
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Keysym& keysym, bool repeat);
@@ -63,6 +65,8 @@ class VgaWindow {
   bool screen_shown_ = false;
   bool cursor_drawn_on_ = false;
   RgbImage image_;
+  RgbImage prescaled_;  // image_ scaled up by the texture's whole factors
+  bool texture_current_ = false;
   std::deque<Key> keys_;
   bool break_pressed_ = false;
   bool close_requested_ = false;

@@ -22,7 +22,7 @@ int Refuse(const std::string& why) {
 
 // Only the program's own folder is looked in, never a search path or the
 // working directory, so nothing outside can change what is loaded.
-int RunInWindowModule(const ShowOptions& options) {
+int RunInWindowModule(const WindowSettings& settings) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return Refuse("cannot find the program's folder: " + error.message());
@@ -32,7 +32,7 @@ int RunInWindowModule(const ShowOptions& options) {
   // Kept loaded to the end: SDL2 and its libraries may run code at exit.
   const auto entry = reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName));
   if (entry == nullptr) return Refuse(module + " has no " + kWindowEntryName);
-  return entry(&options);
+  return entry(&settings);
 }
 
 }  // namespace zizivi

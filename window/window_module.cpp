@@ -6,8 +6,8 @@
 
 #include "window/run_in_window.h"
 
-extern "C" int zizivi97_run_in_window(const zizivi::ShowOptions* options) {
-  return zizivi::RunInWindow(*options);
+extern "C" int zizivi97_run_in_window(const zizivi::WindowSettings* settings) {
+  return zizivi::RunInWindow(*settings);
 }
 
 // The loader finds the entry by name; this fails to build if the two differ.

@@ -29,30 +29,48 @@ std::string FirstLine(const std::string& text) {
 }
 
 TEST(Options, HelpAndVersionPrintToStandardOutputAndSucceed) {
-  const CommandResult help = RunZizivi("--help");
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("--record FILE"), std::string::npos);
-  EXPECT_EQ(help.err, "");
-  const CommandResult version = RunZizivi("--version");
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "zizivi97 1.0.0\n");
+  for (const char* help_option : {"--help", "-h"}) {
+    const CommandResult help = RunZizivi(help_option);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(FirstLine(help.out), "usage: zizivi97 [OPTION]...");
+    EXPECT_NE(help.out.find("\n  --record FILE "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\n  -V, --version "), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
+  for (const char* version_option : {"--version", "-V"}) {
+    const CommandResult version = RunZizivi(version_option);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.out, "zizivi97 1.0.0\n");
+  }
+}
+
+TEST(Options, HelpFitsAnEightyColumnTerminal) {
+  const std::string help = RunZizivi("--help").out;
+  std::size_t line_start = 0;
+  while (line_start < help.size()) {
+    const std::size_t line_end = help.find('\n', line_start);
+    EXPECT_LE(line_end - line_start, 79u) << help.substr(line_start, line_end - line_start);
+    line_start = line_end + 1;
+  }
 }
 
 struct UsageErrorCase {
   const char* name;
   const char* arguments;
+  const char* message;  // the first line, after "zizivi97: "
   friend void PrintTo(const UsageErrorCase& c, std::ostream* out) { *out << c.arguments; }
 };
 
 class OptionsUsageError : public ::testing::TestWithParam<UsageErrorCase> {};
 
-TEST_P(OptionsUsageError, IsOneLineOfErrorThenTheUsageAndExitCode2) {
+TEST_P(OptionsUsageError, IsOneLineOfErrorThenTheSameEndingAndExitCode2) {
   const CommandResult result = RunZizivi(GetParam().arguments);
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(FirstLine(result.err).rfind("zizivi97: ", 0), 0u) << result.err;
-  const std::string rest = result.err.substr(result.err.find('\n') + 1);
-  EXPECT_EQ(rest.rfind("usage: zizivi97 ", 0), 0u) << result.err;
+  EXPECT_EQ(result.err, std::string("zizivi97: ") + GetParam().message +
+                            "\n"
+                            "usage: zizivi97 [OPTION]...\n"
+                            "Try 'zizivi97 --help' for more information.\n");
   // What the user typed is echoed, but never as a control byte for the terminal.
   for (const char c : result.err) {
     EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F))
@@ -60,19 +78,61 @@ TEST_P(OptionsUsageError, IsOneLineOfErrorThenTheUsageAndExitCode2) {
   }
 }
 
+// The show ends at 9168 ms when the key comes at its default time.
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionsUsageError,
-    ::testing::Values(UsageErrorCase{"unknown_option", "--bogus"},
-                      UsageErrorCase{"stray_argument", "stray"},
-                      UsageErrorCase{"fps_zero", "--fps 0"},
-                      UsageErrorCase{"fps_not_a_number", "--fps fast"},
-                      UsageErrorCase{"fps_without_value", "--fps"},
-                      UsageErrorCase{"scale_without_window", "--scale 2"},
-                      UsageErrorCase{"window_and_record", "--window --record x.gif"},
-                      UsageErrorCase{"key_at_without_record", "--key-at 5"},
-                      UsageErrorCase{"negative_at", "--record x.png --at -1"},
-                      UsageErrorCase{"escape_in_option", "\"--x$(printf '\\033]0;t\\007')\""},
-                      UsageErrorCase{"escape_in_value", "--fps \"$(printf '\\033[31m')\""}),
+    ::testing::Values(
+        UsageErrorCase{"unknown_option", "--bogus", "unknown option --bogus"},
+        UsageErrorCase{"unknown_short_option", "-x", "unknown option -x"},
+        UsageErrorCase{"stray_argument", "stray", "unexpected argument stray"},
+        UsageErrorCase{"fps_zero", "--fps 0", "--fps 0: must be a whole number from 1 to 1000"},
+        UsageErrorCase{"fps_not_a_number", "--fps fast",
+                       "--fps fast: must be a whole number from 1 to 1000"},
+        UsageErrorCase{"fps_exponent", "--fps=1e3",
+                       "--fps 1e3: must be a whole number from 1 to 1000"},
+        UsageErrorCase{"fps_without_value", "--fps", "--fps needs a value"},
+        UsageErrorCase{"flag_with_a_value", "--window=maybe", "--window takes no value"},
+        UsageErrorCase{"scale_too_large", "--window --scale 17",
+                       "--scale 17: must be a whole number from 1 to 16"},
+        UsageErrorCase{"scale_without_window", "--scale 2", "--scale is for --window only"},
+        UsageErrorCase{"scale_with_window_off", "--window=false --scale 3",
+                       "--scale is for --window only"},
+        UsageErrorCase{"window_and_record", "--window --record x.gif",
+                       "--window and --record do not go together"},
+        UsageErrorCase{"record_without_value", "--record", "--record needs a value"},
+        UsageErrorCase{"record_empty_name", "--record '' --loop", "--record needs a file name"},
+        UsageErrorCase{"key_at_without_record", "--key-at 5", "--key-at is for --record only"},
+        UsageErrorCase{"at_without_record", "--at 5", "--at is for --record only"},
+        UsageErrorCase{"loop_without_record", "--loop", "--loop is for --record only"},
+        UsageErrorCase{"key_at_past_its_cap", "--record x.cast --key-at 600001",
+                       "--key-at 600001: must be whole milliseconds from 0 to 600000 (10 minutes)"},
+        UsageErrorCase{"negative_at", "--record x.png --at -1",
+                       "--at -1: must be whole milliseconds from 0 to 9168 (the end of the show)"},
+        // 2^63 and 2^64 do not fit in 64 bits; they are shown as typed, not clamped.
+        UsageErrorCase{"at_two_to_the_63", "--record x.png --at 9223372036854775808",
+                       "--at 9223372036854775808: must be whole milliseconds from 0 to 9168 (the "
+                       "end of the show)"},
+        UsageErrorCase{"key_at_two_to_the_64", "--record x.gif --key-at 18446744073709551616",
+                       "--key-at 18446744073709551616: must be whole milliseconds from 0 to "
+                       "600000 (10 minutes)"},
+        // The end of the show moves with the key.
+        UsageErrorCase{"at_past_a_later_end", "--record x.png --key-at 20000 --at 21139",
+                       "--at 21139: must be whole milliseconds from 0 to 21138 (the end of the "
+                       "show)"},
+        UsageErrorCase{"long_value_cut_short", "--fps 12345678901234567890123456789012345678901234",
+                       "--fps 1234567890123456789012345678901234567890...: must be a whole number "
+                       "from 1 to 1000"},
+        UsageErrorCase{"escape_in_option", "\"--x$(printf '\\033]0;t\\007')\"",
+                       "unknown option --x?]0;t?"},
+        UsageErrorCase{"escape_in_value", "--fps \"$(printf '\\033[31m')\"",
+                       "--fps ?[31m: must be a whole number from 1 to 1000"},
+        UsageErrorCase{"color_unknown", "--color truecolor",
+                       "--color truecolor: must be auto, 24bit, 256 or 16"},
+        UsageErrorCase{"color_without_value", "--color", "--color needs a value"},
+        UsageErrorCase{"color_in_a_window", "--window --color 16",
+                       "--color is for the terminal and .cast recordings only"},
+        UsageErrorCase{"color_for_a_gif", "--record x.gif --color 256",
+                       "--color is for the terminal and .cast recordings only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,8 +13,11 @@ namespace {
 using testing::KeyAt;
 using testing::VirtualConsole;
 
+// The original's figures, written out: the timings the rest of the program
+// takes from the ripple are checked here against them.
 constexpr ShowTimeMs kCycleMs = 630;
 constexpr ShowTimeMs kStepMs = 5;
+static_assert(kRippleCycleMs == kCycleMs && kRippleStepMs == kStepMs);
 constexpr ConsoleSettings kEveryFrame{0};
 
 struct RippleStep {
@@ -29,7 +32,7 @@ class RippleValues : public ::testing::TestWithParam<RippleStep> {};
 // Each step's writes are seen in the frame presented as its delay starts.
 TEST_P(RippleValues, SweepEntries7And2InOppositeDirections) {
   VirtualConsole vc({KeyAt(0)}, kEveryFrame);
-  RippleCycle(vc.console);
+  RippleUntilKey(vc.console);
   const RippleStep& expected = GetParam();
   const auto& frames = vc.display.frames;
   ASSERT_EQ(frames.size(), 126u);
@@ -59,7 +62,7 @@ class RippleKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(RippleKey, EndsOnlyAtTheEndOfACycleAndLeavesTheKeyWaiting) {
   VirtualConsole vc({KeyAt(GetParam().key_at_ms, 'x')});
-  RippleCycle(vc.console);
+  RippleUntilKey(vc.console);
   EXPECT_EQ(vc.clock.NowMs(), GetParam().cycles * kCycleMs);
   EXPECT_EQ(vc.console.screen().palette().Entry(7), (Dac6{1, 0, 1}));
   EXPECT_EQ(vc.console.screen().palette().Entry(2), (Dac6{63, 0, 63}));

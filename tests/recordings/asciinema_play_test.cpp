@@ -34,7 +34,7 @@ TEST_F(AsciinemaPlay, LeavesTheCreditsInTheTerminalWithTheCursorOnRow23) {
     GTEST_SKIP() << "asciinema or tmux is not installed";
   }
   // The key at once: act 2 runs one cycle; played with pauses cut to 0.2 s.
-  ShowOptions options;
+  RecordingSettings options;
   options.key_at_ms = 0;
   ASSERT_EQ(Record("show.cast", options), 0);
   const std::string play =

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 
+#include "raster_logo/ripple.h"
 #include "recordings/record_show.h"
+#include "show/show.h"
 #include "tests/recordings/recording_fixture.h"
 #include "vga/vga_renderer.h"
 
@@ -119,7 +121,7 @@ struct GifCase {
 class GifRecording : public RecordingTest, public ::testing::WithParamInterface<GifCase> {};
 
 TEST_P(GifRecording, PlaysTheShowFrameByFrameWithExactColoursAndTiming) {
-  ShowOptions options;
+  RecordingSettings options;
   options.frames_per_second = GetParam().frames_per_second;
   options.loop = GetParam().loop;
   ASSERT_EQ(Record("show.gif", options), 0);
@@ -156,7 +158,7 @@ TEST_P(GifRecording, PlaysTheShowFrameByFrameWithExactColoursAndTiming) {
     }
     return false;
   };
-  const ShowTimeMs mid_ripple_ms = Act1Ms() + 630 + 315;
+  const ShowTimeMs mid_ripple_ms = Act1Ms() + kRippleCycleMs + kRippleCycleMs / 2;
   int mid_ripple_frame = -1;
   GifPlayer player(*gif);
   for (int frame = 0; frame < count; ++frame) {

@@ -5,7 +5,9 @@
 
 #include <optional>
 
+#include "raster_logo/ripple.h"
 #include "recordings/record_show.h"
+#include "show/show.h"
 #include "tests/recordings/recording_fixture.h"
 #include "vga/vga_renderer.h"
 
@@ -22,7 +24,7 @@ struct StillCase {
 class PngRecording : public RecordingTest, public ::testing::WithParamInterface<StillCase> {};
 
 TEST_P(PngRecording, HoldsTheRenderedScreenShownAtThatTime) {
-  ShowOptions options;
+  RecordingSettings options;
   options.still_at_ms = GetParam().at_ms;
   if (GetParam().from_act2_start) *options.still_at_ms += Act1Ms();
   ASSERT_EQ(Record("still.png", options), 0);
@@ -44,12 +46,12 @@ TEST_P(PngRecording, HoldsTheRenderedScreenShownAtThatTime) {
   EXPECT_TRUE(decoded.rgb == expected.rgb);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PngRecording,
-                         ::testing::Values(StillCase{"FinalScreen", std::nullopt},
-                                           StillCase{"TitlePicture", 100},
-                                           StillCase{"BlackPause", 5800},
-                                           StillCase{"MidRipple", 630 + 315, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, PngRecording,
+    ::testing::Values(StillCase{"FinalScreen", std::nullopt}, StillCase{"TitlePicture", 100},
+                      StillCase{"BlackPause", 5800},
+                      StillCase{"MidRipple", kRippleCycleMs + kRippleCycleMs / 2, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zizivi::testing

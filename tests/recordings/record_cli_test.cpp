@@ -38,6 +38,19 @@ TEST_F(RecordCommand, SaysWhatItWroteAndHowLarge) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"show.gif"});
 }
 
+TEST_F(RecordCommand, NamesTheTimeAStillWasAskedForAndWhenItsFrameWasDrawn) {
+  // The title picture, drawn at once, is still the frame shown 2 s later.
+  const CommandResult at = RunCommand(kProgram + " --record still.png --at 2000", folder_);
+  EXPECT_EQ(at.exit_code, 0) << at.err;
+  EXPECT_EQ(
+      at.out.rfind("wrote still.png: 720 x 400, the frame shown at 2000 ms (drawn at 0 ms), ", 0),
+      0u)
+      << at.out;
+  const CommandResult last = RunCommand(kProgram + " --record still.png --key-at 0", folder_);
+  EXPECT_EQ(last.out.rfind("wrote still.png: 720 x 400, the final screen (drawn at ", 0), 0u)
+      << last.out;
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;
@@ -64,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoExtension", "--record show", "show: unknown format"},
         UsageCase{"LoopOnAStill", "--record still.png --loop", "--loop is for .gif"},
         UsageCase{"AtOnAnAnimation", "--record show.gif --at 100", "--at is for .png"},
-        UsageCase{"AtPastTheEnd", "--record still.png --at 3600000", "past the end of the show"},
+        UsageCase{"AtPastTheEnd", "--record still.png --at 3600000", "(the end of the show)"},
         UsageCase{"KeyAtTooLate", "--record show.cast --key-at 3600000", "--key-at 3600000"},
         UsageCase{"KeyAtNotANumber", "--record show.cast --key-at soon", "--key-at"}),
     [](const auto& info) { return std::string(info.param.name); });

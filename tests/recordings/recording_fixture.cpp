@@ -55,8 +55,8 @@ std::vector<std::string> RecordingTest::FolderEntries() const {
   return names;
 }
 
-int RecordingTest::Record(const std::string& name, ShowOptions options) const {
-  options.record_path = PathIn(name);
+int RecordingTest::Record(const std::string& name, RecordingSettings options) const {
+  options.path = PathIn(name);
   return RecordShow(options);
 }
 

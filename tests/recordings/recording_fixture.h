@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "show/options.h"
+#include "recordings/record_show.h"
 #include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
 
@@ -37,7 +37,7 @@ class RecordingTest : public ::testing::Test {
   // The names of the files in the folder, sorted.
   std::vector<std::string> FolderEntries() const;
   // Records to `name` in the folder; returns the exit code.
-  int Record(const std::string& name, ShowOptions options = {}) const;
+  int Record(const std::string& name, RecordingSettings options = {}) const;
 
   std::string folder_;
 };

@@ -51,7 +51,7 @@ class VideoRecording : public RecordingTest, public ::testing::WithParamInterfac
 
 TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   const VideoCase& c = GetParam();
-  ShowOptions options;
+  RecordingSettings options;
   options.frames_per_second = c.frames_per_second;
   ASSERT_EQ(Record(c.file, options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
@@ -103,7 +103,7 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoRecording,
     ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
-                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 4}),
+                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -96,6 +96,7 @@ enum class Ending {
   kBreakDuringTitle,  // "^C" where act 1 stopped
   kBreakDuringLogo,   // "^C" under the logo, after its ripple cycle
   kCutShort,          // a signal: the screen as it was, cursor below it
+  kSecondBreak,       // "^C" below what the terminal was last sent
   kTerminalGone,      // nothing left to look at but the status
   kNeverSeen,         // the terminal took nothing more: only its settings
   kRefused,           // one line on standard error, nothing drawn
@@ -162,6 +163,11 @@ void ExpectEnding(ShowInPty& show, Ending ending) {
     case Ending::kCutShort:
       show.LookAtScreen([](VtermScreen& screen) {
         EXPECT_EQ(screen.Cursor(), (CursorPosition{1, kRows})) << "cursor not below the show";
+      });
+      break;
+    case Ending::kSecondBreak:
+      show.LookAtScreen([](VtermScreen& screen) {
+        EXPECT_TRUE(ScreenHas(screen, "^C")) << "no ^C on the terminal";
       });
       break;
     case Ending::kTerminalGone:
@@ -383,7 +389,7 @@ void TerminalClosedWhileSuspended(ShowInPty& show) {
 // so it stops before drawing anything; `fg` starts the show.
 void StartedInTheBackgroundThenFg(ShowInPty& show) {
   ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit));
   EXPECT_EQ(show.Output(), "") << "a background job drew on the terminal";
   ExpectSettingsAsBefore(show);
   show.Continue();
@@ -391,11 +397,52 @@ void StartedInTheBackgroundThenFg(ShowInPty& show) {
   show.Type("x");
 }
 
+// The real-time signals are numbered only at run time.
+template <Act act, bool highest>
+void RealtimeSignalDuring(ShowInPty& show) {
+  WaitForAct(show, act);
+  show.Signal(highest ? SIGRTMAX : SIGRTMIN);
+}
+
+// Ctrl-C, then Ctrl-C again until the program ends: a second one must end
+// it at once. (Two typed before the program takes the first arrive as one
+// signal, so it is typed again and again.)
+void CtrlCAgainUntilItEnds(ShowInPty& show) {
+  show.Type("\x03");
+  show.Type("\x03");
+  const auto second = std::chrono::steady_clock::now();
+  while (show.WaitForJob(20ms) != JobEvent::kEnded &&
+         std::chrono::steady_clock::now() - second < 10s) {
+    show.Type("\x03");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - second, 200ms) << "the second Ctrl-C did not end it";
+}
+
+// In the title's long hold the first Ctrl-C waits to be acted on.
+void CtrlCTwiceDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  CtrlCAgainUntilItEnds(show);
+}
+
+// The terminal has stopped reading: the show waits to write its frame.
+void CtrlCTwiceWhileTheTerminalStopsReading(ShowInPty& show) {
+  WaitForAct(show, Act::kLogo);
+  show.StopReading();
+  ASSERT_TRUE(show.WaitUntilTerminalFull(kActLimit)) << "the terminal never filled";
+  CtrlCAgainUntilItEnds(show);
+}
+
 void NothingHappens(ShowInPty&) {}
 
 PtyLaunch InputFromDevNull() {
   PtyLaunch launch;
   launch.stdin_from_dev_null = true;
+  return launch;
+}
+
+PtyLaunch InputWriteOnly() {
+  PtyLaunch launch;
+  launch.stdin_write_only = true;
   return launch;
 }
 
@@ -467,6 +514,33 @@ INSTANTIATE_TEST_SUITE_P(
                   Ending::kCutShort},
         FaultCase{"CpuLimitDuringTheLogo", &SignalDuring<Act::kLogo, SIGXCPU>, kSignalled + SIGXCPU,
                   Ending::kCutShort},
+        // Every other signal whose default is to end the program: a broken
+        // pipe, a forbidden system call (seccomp), a trap, power failing,
+        // I/O possible, a fault reported from outside, the real-time ones.
+        FaultCase{"PipeDuringTheLogo", &SignalDuring<Act::kLogo, SIGPIPE>, kSignalled + SIGPIPE,
+                  Ending::kCutShort},
+        FaultCase{"BadSystemCallDuringTheTitle", &SignalDuring<Act::kTitle, SIGSYS>,
+                  kSignalled + SIGSYS, Ending::kCutShort},
+        FaultCase{"TrapDuringTheTitle", &SignalDuring<Act::kTitle, SIGTRAP>, kSignalled + SIGTRAP,
+                  Ending::kCutShort},
+        FaultCase{"StackFaultDuringTheTitle", &SignalDuring<Act::kTitle, SIGSTKFLT>,
+                  kSignalled + SIGSTKFLT, Ending::kCutShort},
+        FaultCase{"PowerFailureDuringTheTitle", &SignalDuring<Act::kTitle, SIGPWR>,
+                  kSignalled + SIGPWR, Ending::kCutShort},
+        FaultCase{"InputPossibleDuringTheTitle", &SignalDuring<Act::kTitle, SIGIO>,
+                  kSignalled + SIGIO, Ending::kCutShort},
+        FaultCase{"AbortDuringTheTitle", &SignalDuring<Act::kTitle, SIGABRT>, kSignalled + SIGABRT,
+                  Ending::kCutShort},
+        FaultCase{"SegmentationFaultSentDuringTheTitle", &SignalDuring<Act::kTitle, SIGSEGV>,
+                  kSignalled + SIGSEGV, Ending::kCutShort},
+        FaultCase{"LowestRealtimeSignalDuringTheTitle", &RealtimeSignalDuring<Act::kTitle, false>,
+                  kSignalled + SIGRTMIN, Ending::kCutShort},
+        FaultCase{"HighestRealtimeSignalDuringTheLogo", &RealtimeSignalDuring<Act::kLogo, true>,
+                  kSignalled + SIGRTMAX, Ending::kCutShort},
+        FaultCase{"SecondCtrlCDuringTheTitle", &CtrlCTwiceDuringTheTitle, kBreakStatus,
+                  Ending::kSecondBreak},
+        FaultCase{"SecondCtrlCWhileTheTerminalStopsReading",
+                  &CtrlCTwiceWhileTheTerminalStopsReading, kBreakStatus, Ending::kSecondBreak},
         FaultCase{"StartedInTheBackgroundThenFg", &StartedInTheBackgroundThenFg, 0,
                   Ending::kCredits, InTheBackground()},
         FaultCase{"CtrlZDuringTheTitleThenFg", &CtrlZDuringTheTitle, 0, Ending::kCredits},
@@ -494,6 +568,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"TerminalWithoutASize", &NothingHappens, 2, Ending::kRefused,
                   TerminalWithoutASize(), "zizivi97: cannot read the terminal's size\n"},
         FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},
+        // Keys are read from the terminal itself, not from a descriptor
+        // that cannot be read.
+        FaultCase{"InputTheTerminalOpenedForWritingOnly", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  InputWriteOnly()},
         FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
                   "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/command.h"
 
 namespace zizivi::testing {
@@ -43,18 +42,9 @@ void PrintTo(const Interruption& c, std::ostream* out) {
 // recording of seconds, long enough to be caught in the middle.
 constexpr const char* kLongShow = "600000";
 
-pid_t StartRecording(const fs::path& folder, const char* target) {
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGINT, SIG_DFL);
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    if (chdir(folder.c_str()) != 0) _exit(127);
-    execl(ZIZIVI97_PATH, ZIZIVI97_PATH, "--record", target, "--key-at", kLongShow,
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  return child;
+ChildLaunch Recording(const fs::path& folder, const char* target) {
+  return {.argv = {ZIZIVI97_PATH, "--record", target, "--key-at", kLongShow},
+          .folder = folder.string()};
 }
 
 std::vector<std::string> Entries(const fs::path& folder) {
@@ -81,7 +71,7 @@ bool WaitForWriting(const fs::path& folder, std::size_t entries_before, bool wri
   return Entries(folder).size() > entries_before;
 }
 
-class InterruptedRecording : public ::testing::TestWithParam<Interruption> {
+class RecordingFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/zizivi-interrupted-XXXXXX";
@@ -93,25 +83,45 @@ class InterruptedRecording : public ::testing::TestWithParam<Interruption> {
   fs::path folder_;
 };
 
+class InterruptedRecording : public RecordingFolder,
+                             public ::testing::WithParamInterface<Interruption> {};
+
 TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
   const Interruption& c = GetParam();
   if (*c.older_recording != '\0') std::ofstream(folder_ / c.target) << c.older_recording;
   const std::vector<std::string> before = Entries(folder_);
 
-  const pid_t recording = StartRecording(folder_, c.target);
-  ASSERT_GT(recording, 0);
+  ChildProcess recording(Recording(folder_, c.target));
+  ASSERT_TRUE(recording.started());
   const bool writing = WaitForWriting(folder_, before.size(), c.written_at_end);
-  kill(recording, c.signal_number);
-  int wait_status = 0;
-  waitpid(recording, &wait_status, 0);
+  recording.Signal(c.signal_number);
+  const std::optional<int> status = recording.Wait(60s);
   ASSERT_TRUE(writing) << "the recording never began writing";
 
-  ASSERT_TRUE(WIFSIGNALED(wait_status)) << "it finished before the signal came";
-  EXPECT_EQ(WTERMSIG(wait_status), c.signal_number);
+  ASSERT_TRUE(status.has_value()) << "it went on after the signal";
+  ASSERT_TRUE(recording.ended_by_signal()) << "it finished before the signal came";
+  EXPECT_EQ(WTERMSIG(recording.wait_status()), c.signal_number);
   EXPECT_EQ(Entries(folder_), before);
   if (*c.older_recording != '\0') {
     EXPECT_EQ(ReadFile((folder_ / c.target).string()), c.older_recording);
   }
+}
+
+// SIGKILL gives no chance to clean up: the temporary stays, until the next
+// recording into the folder sees that its process is gone and removes it.
+TEST_F(RecordingFolder, KilledOutrightLeavesATemporaryTheNextRecordingRemoves) {
+  ChildProcess recording(Recording(folder_, "show.gif"));
+  ASSERT_TRUE(recording.started());
+  const bool writing = WaitForWriting(folder_, 0, /*written_at_end=*/false);
+  recording.Signal(SIGKILL);
+  ASSERT_TRUE(recording.Wait(60s).has_value());
+  ASSERT_TRUE(writing) << "the recording never began writing";
+  ASSERT_EQ(Entries(folder_).size(), 1u) << "no temporary left to remove";
+
+  const CommandResult next =
+      RunCommand(ShellQuoted(ZIZIVI97_PATH) + " --record still.png", folder_.string());
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"still.png"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,6 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"Terminated", SIGTERM, "show.cast", ""},
                       Interruption{"TerminalClosed", SIGHUP, "show.gif", "older\n"},
                       Interruption{"Quit", SIGQUIT, "show.cast", "older\n"},
+                      // Every other signal whose default ends the program.
+                      Interruption{"Abort", SIGABRT, "show.gif", "older\n"},
+                      Interruption{"BrokenPipe", SIGPIPE, "show.cast", ""},
+                      Interruption{"BadSystemCall", SIGSYS, "show.gif", ""},
+                      Interruption{"SegmentationFault", SIGSEGV, "show.gif", ""},
+                      Interruption{"PowerFailure", SIGPWR, "show.cast", ""},
+                      Interruption{"RealtimeSignal", SIGRTMIN + 3, "show.gif", ""},
                       Interruption{"CtrlCDuringAVideo", SIGINT, "show.mp4", "", true},
                       Interruption{"TerminatedDuringAVideo", SIGTERM, "show.webm", "older\n",
                                    true}),

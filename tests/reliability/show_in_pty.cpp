@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -22,6 +23,12 @@ namespace zizivi::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Written to the terminal beside the program's output, in order with it: once
+// it has been read, so has everything written before. An operating system
+// command of a number no terminal knows, so it is ignored; left out of
+// Output().
+constexpr std::string_view kReadMark = "\x1b]7777;zizivi-read-mark\x1b\\";
 
 // The shell's one line to the test: an event and a number (the job's pid,
 // or its wait status).
@@ -57,6 +64,7 @@ struct ChildPlan {
   int events_fd;
   int commands_fd;
   int dev_null_fd;
+  int write_only_fd;            // the terminal opened for writing only, or -1
   std::array<int, 4> test_fds;  // the test's ends, which the shell must not hold
   bool stdin_from_dev_null;
   bool stdout_to_dev_null;
@@ -76,7 +84,9 @@ struct ChildPlan {
     signal(SIGTTOU, SIG_DFL);
   }
   signal(SIGHUP, SIG_DFL);
-  dup2(plan.stdin_from_dev_null ? plan.dev_null_fd : plan.slave_fd, STDIN_FILENO);
+  int input_fd = plan.stdin_from_dev_null ? plan.dev_null_fd : plan.slave_fd;
+  if (plan.write_only_fd >= 0) input_fd = plan.write_only_fd;
+  dup2(input_fd, STDIN_FILENO);
   dup2(plan.stdout_to_dev_null ? plan.dev_null_fd : plan.slave_fd, STDOUT_FILENO);
   dup2(plan.stderr_fd, STDERR_FILENO);
   const rlimit no_core{0, 0};
@@ -188,6 +198,8 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
   const std::vector<char*> argv = Pointers(arguments);
   const std::vector<char*> envp = Pointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  const int write_only =
+      launch.stdin_write_only ? open(ttyname(slave_fd_), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
   const ChildPlan plan{launch.program.c_str(),
                        argv.data(),
                        envp.data(),
@@ -196,6 +208,7 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
                        events_pipe[1],
                        commands_pipe[0],
                        dev_null,
+                       write_only,
                        {master_fd_, stderr_pipe[0], events_pipe[0], commands_pipe[1]},
                        launch.stdin_from_dev_null,
                        launch.stdout_to_dev_null,
@@ -205,6 +218,7 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
   if (shell_pid_ < 0) throw std::runtime_error("cannot fork");
   if (shell_pid_ == 0) RunShell(plan);
   close(dev_null);
+  if (write_only >= 0) close(write_only);
   close(stderr_pipe[1]);
   close(events_pipe[1]);
   close(commands_pipe[0]);
@@ -284,7 +298,31 @@ void ShowInPty::ReadWhatIsLeft() {
 void ShowInPty::Received(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   screen_.Feed(bytes);
+  // A mark may have begun in the bytes before these.
+  std::size_t look_from = output_.size() - std::min(output_.size(), kReadMark.size() - 1);
   output_ += bytes;
+  // Count the marks that have come whole, and leave them out of the output.
+  while (marks_read_ < marks_written_) {
+    const std::size_t at = output_.find(kReadMark, look_from);
+    if (at == std::string::npos) break;
+    output_.erase(at, kReadMark.size());
+    look_from = at;
+    ++marks_read_;
+  }
+}
+
+bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
+  int mark = 0;
+  {
+    std::lock_guard lock(mutex_);
+    mark = ++marks_written_;
+  }
+  // The slave side's output, as the program's own, goes to the master side.
+  if (write(slave_fd_, kReadMark.data(), kReadMark.size()) !=
+      static_cast<ssize_t>(kReadMark.size())) {
+    return false;
+  }
+  return WaitForScreen([&](const VtermScreen&) { return marks_read_ >= mark; }, limit);
 }
 
 bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
@@ -326,6 +364,18 @@ void ShowInPty::StopReading() {
 void ShowInPty::ResumeReading() {
   std::lock_guard lock(mutex_);
   reading_ = true;
+}
+
+// The program writes on the slave side; once nothing more fits there, the
+// slave side no longer polls writable.
+bool ShowInPty::WaitUntilTerminalFull(std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd slave{slave_fd_, POLLOUT, 0};
+    if (poll(&slave, 1, 0) == 0) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
 }
 
 void ShowInPty::Resize(int columns, int rows) {

@@ -27,6 +27,8 @@ struct PtyLaunch {
   int columns = 80;
   int rows = 25;
   bool stdin_from_dev_null = false;
+  // Standard input the same terminal, opened for writing only.
+  bool stdin_write_only = false;
   bool stdout_to_dev_null = false;
   // As an interactive shell does: pass the hang-up on to the job. When false
   // the shell ignores it, and the program learns only from its terminal.
@@ -55,6 +57,9 @@ class ShowInPty {
   void LookAtScreen(const std::function<void(VtermScreen&)>& look);
   // Everything the program wrote to the terminal so far.
   std::string Output();
+  // Waits until everything written to the terminal until now has been read
+  // (the screen and Output() hold it); false when that takes over `limit`.
+  bool WaitUntilReadSoFar(std::chrono::milliseconds limit);
 
   void Type(std::string_view bytes);
   // To the job, as the shell's `kill %1` sends it.
@@ -62,6 +67,9 @@ class ShowInPty {
   // The terminal stops taking output (like one that hangs), then goes on.
   void StopReading();
   void ResumeReading();
+  // Once the terminal has stopped reading: waits until its buffer is full,
+  // so the program's next write cannot go out; false on timeout.
+  bool WaitUntilTerminalFull(std::chrono::milliseconds limit);
   // The terminal window changes size: the kernel tells the job (SIGWINCH).
   void Resize(int columns, int rows);
   // The terminal window is closed: the pty's master side goes away.
@@ -102,6 +110,8 @@ class ShowInPty {
   std::mutex mutex_;  // guards everything below
   VtermScreen screen_;
   std::string output_;
+  int marks_written_ = 0;
+  int marks_read_ = 0;
   bool reading_ = true;
   bool reader_done_ = false;
   std::thread reader_;

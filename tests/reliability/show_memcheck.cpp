@@ -1,36 +1,22 @@
 // The whole show on the virtual clock, each frame encoded for the terminal as
-// the terminal display would, once run to its end and once cut short by
+// the terminal display does, once run to its end and once cut short by
 // Ctrl-Break. Not a GoogleTest: it is run under valgrind's memcheck, which
 // fails it on any memory error or leak.
 
 #include <cstdio>
-#include <optional>
 
 #include "show/show.h"
-#include "terminal/frame_encoder.h"
+#include "tests/support/encoding_display.h"
 #include "tests/support/virtual_console.h"
 
 namespace {
 
 using namespace zizivi;
 
-class EncodingDisplay final : public Display {
- public:
-  void Present(const TextScreen& screen, ShowTimeMs) override {
-    const TerminalFrame frame = CaptureFrame(screen);
-    bytes_sent += EncodeFrame(last_ ? &*last_ : nullptr, frame).size();
-    last_ = frame;
-  }
-  std::size_t bytes_sent = 0;
-
- private:
-  std::optional<TerminalFrame> last_;
-};
-
 bool RunsWithExitCode(std::vector<ScriptedKey> script, int expected_exit_code) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, std::move(script));
-  EncodingDisplay display;
+  testing::EncodingDisplay display;
   Console console(clock, keyboard, display);
   const int exit_code = RunShow(console);
   console.PresentNow();

@@ -5,31 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "show/show.h"
-#include "terminal/frame_encoder.h"
+#include "tests/support/encoding_display.h"
 #include "tests/support/terminal_output_check.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi::testing {
 namespace {
-
-class EncodingDisplay final : public Display {
- public:
-  explicit EncodingDisplay(EncodeOptions options) : options_(options) {}
-  void Present(const TextScreen& screen, ShowTimeMs) override {
-    const TerminalFrame frame = CaptureFrame(screen);
-    output += EncodeFrame(last_ ? &*last_ : nullptr, frame, options_);
-    last_ = frame;
-  }
-  std::string output;
-
- private:
-  EncodeOptions options_;
-  std::optional<TerminalFrame> last_;
-};
 
 struct TerminalKind {
   const char* name;
@@ -45,18 +29,28 @@ TEST_P(ShowOutput, HoldsOnlyWhatTheDisplayMeansToSend) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {KeyAt(7000)});
   EncodingDisplay display(GetParam().options);
+  display.keep_output = true;
   Console console(clock, keyboard, display);
   ASSERT_EQ(RunShow(console), 0);
   console.PresentNow();
+  const ColourMode mode = GetParam().options.colour_mode;
   std::string session = EncodeSessionStart(25) + display.output + EncodeEraseBeyondScreen(100, 30) +
-                        EncodeSessionEnd(CaptureFrame(console.screen()));
-  EXPECT_EQ(FirstUnsafeByte(session), "");
+                        EncodeSessionEnd(CaptureFrame(console.screen()), mode, true);
+  const bool linux_console = mode == ColourMode::kLinuxConsolePalette;
+  EXPECT_EQ(FirstUnsafeByte(session, linux_console), "");
+  if (!linux_console) return;
+  // Nowhere but there: on any other terminal ESC ] P starts a string that
+  // swallows what follows.
+  EXPECT_NE(FirstUnsafeByte(session), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, ShowOutput,
     ::testing::Values(TerminalKind{"TrueColour", {ColourMode::kTrueColour}},
                       TerminalKind{"Indexed256", {ColourMode::kIndexed256}},
+                      TerminalKind{"Nearest16", {ColourMode::kNearest16}},
+                      TerminalKind{"Nearest8", {ColourMode::kNearest8}},
+                      TerminalKind{"LinuxConsole", {ColourMode::kLinuxConsolePalette}},
                       TerminalKind{"Small", {ColourMode::kTrueColour, 60, 20}}),
     [](const ::testing::TestParamInfo<TerminalKind>& info) { return info.param.name; });
 
@@ -80,9 +74,19 @@ TEST(TerminalOutputCheck, RejectsWhatMustNotReachATerminal) {
       {"\xED\xA0\x80", false},               // surrogate
       {"\xE2\x96", false},                   // torn character
       {"\x7F", false},                       // DEL
+      {"\x1b]P1ff00ff", false},              // the Linux console's palette, elsewhere
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FirstUnsafeByte(c.bytes).empty(), c.safe) << ::testing::PrintToString(c.bytes);
+  }
+  const Case on_the_linux_console[] = {
+      {"\x1b]P1ff00ff\x1b]R\x1b[93;40mA", true},
+      {"\x1b]P1ff00", false},    // torn: the console would take what follows as digits
+      {"\x1b]P1ff00fg", false},  // not hex
+      {"\x1b]4;1;rgb:ff/00/00\x07", false},
+  };
+  for (const Case& c : on_the_linux_console) {
+    EXPECT_EQ(FirstUnsafeByte(c.bytes, true).empty(), c.safe) << ::testing::PrintToString(c.bytes);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "raster_logo/raster_canvas.h"
 #include "raster_logo/raster_logo.h"
+#include "raster_logo/ripple.h"
 #include "tests/support/virtual_console.h"
 #include "title/title.h"
 
@@ -17,9 +18,6 @@ using testing::BreakAt;
 using testing::KeyAt;
 using testing::RowText;
 using testing::VirtualConsole;
-
-constexpr ShowTimeMs kRippleCycleMs = 630;
-constexpr ShowTimeMs kCreditsHoldMs = 1000;
 
 // Act 1 as measured on its own: the hold, the black pause and the switch-off.
 ShowTimeMs TitleSequenceMs() {
@@ -34,6 +32,7 @@ TEST(TitleSequence, HoldsThePictureThenHalfASecondOfBlackThenSwitchesOff) {
   VirtualConsole switch_off;
   SwitchOffEffect(switch_off.console);
   EXPECT_EQ(vc.clock.NowMs(), 5500 + 500 + switch_off.clock.NowMs());
+  EXPECT_EQ(vc.clock.NowMs(), kAct1Ms) << "the act 1 length the program is told";
   const auto& frames = vc.display.frames;
   ASSERT_GE(frames.size(), 2u);
   EXPECT_EQ(frames[0].at_ms, 0);  // the picture is complete before the hold
@@ -89,7 +88,7 @@ TEST(Show, CtrlBreakDuringTheTitleHoldEndsTheProgramWith255BeforeAct2) {
   EXPECT_EQ(RunShow(vc.console), 255);
   EXPECT_LE(vc.clock.NowMs(), act1_ms + kRippleCycleMs);
   // Taken at the first write of the switch-off: its first "─" at (2, 12).
-  EXPECT_EQ(vc.clock.NowMs(), 5500 + 500);
+  EXPECT_EQ(vc.clock.NowMs(), kTitleHoldMs + kBlackPauseMs);
   EXPECT_EQ(RowText(vc.console.screen(), 12).substr(0, 4), " ^C ");
   EXPECT_EQ(vc.console.screen().cursor(), (CursorPosition{1, 13}));
 }

@@ -1,5 +1,6 @@
 #include "tests/support/terminal_output_check.h"
 
+#include <cctype>
 #include <cstdint>
 #include <sstream>
 
@@ -34,6 +35,17 @@ std::size_t KnownSequenceLength(std::string_view out, std::size_t at) {
   return std::string_view("HABCDmKJ").find(out[i]) == std::string_view::npos ? 0 : i + 1 - at;
 }
 
+// The length of the Linux console's palette sequence at `at`: ESC ] R, or
+// ESC ] P and seven hex digits; 0 for anything else.
+std::size_t ConsolePaletteSequenceLength(std::string_view out, std::size_t at) {
+  if (out.substr(at, 3) == "\x1b]R") return 3;
+  if (out.substr(at, 3) != "\x1b]P" || at + 10 > out.size()) return 0;
+  for (std::size_t i = at + 3; i < at + 10; ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(out[i]))) return 0;
+  }
+  return 10;
+}
+
 // The length of the UTF-8 character at `at`, or 0 when it is malformed,
 // overlong, a surrogate, beyond U+10FFFF, or a C1 control (U+0080-U+009F).
 std::size_t PrintableUtf8Length(std::string_view out, std::size_t at) {
@@ -66,14 +78,15 @@ std::size_t PrintableUtf8Length(std::string_view out, std::size_t at) {
 
 }  // namespace
 
-std::string FirstUnsafeByte(std::string_view out) {
+std::string FirstUnsafeByte(std::string_view out, bool linux_console) {
   std::size_t at = 0;
   while (at < out.size()) {
     const auto byte = static_cast<uint8_t>(out[at]);
     if ((byte >= 0x20 && byte < 0x7F) || byte == '\r' || byte == '\n' || byte == '\a') {
       ++at;
     } else if (byte == 0x1B) {
-      const std::size_t length = KnownSequenceLength(out, at);
+      std::size_t length = KnownSequenceLength(out, at);
+      if (length == 0 && linux_console) length = ConsolePaletteSequenceLength(out, at);
       if (length == 0) return Offending(at, "an escape sequence the display never sends", out);
       at += length;
     } else if (byte >= 0x80) {

@@ -13,7 +13,8 @@
 namespace zizivi::testing {
 
 // "" when every byte is allowed; otherwise where and what the first
-// offending byte is.
-std::string FirstUnsafeByte(std::string_view terminal_output);
+// offending byte is. On the Linux console, its own palette sequences
+// (ESC ] P nrrggbb, ESC ] R) are allowed too.
+std::string FirstUnsafeByte(std::string_view terminal_output, bool linux_console = false);
 
 }  // namespace zizivi::testing

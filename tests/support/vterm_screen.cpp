@@ -10,19 +10,25 @@ namespace zizivi::testing {
 
 namespace {
 
+// The PC orders the colour bits blue, green, red; ANSI red, green, blue.
+int AnsiIndex(uint8_t colour) {
+  return (colour & 0x0A) | ((colour & 1) << 2) | ((colour >> 2) & 1);
+}
+
 VTermColor RgbColour(Rgb8 colour) {
   VTermColor result;
   vterm_color_rgb(&result, colour.red, colour.green, colour.blue);
   return result;
 }
 
-// The 16 colours of the VGA text palette, so that a test sees the same RGB
-// whether a display used an index or 24-bit colour.
+// The 16 colours of the VGA text palette in ANSI order (index 1 red, 4
+// blue), so that a test sees the same RGB whether a display used an index or
+// 24-bit colour.
 void SetVgaPalette(VTermState* state) {
   const Palette vga = Palette::VgaDefault();
   for (uint8_t colour = 0; colour < 16; ++colour) {
     const VTermColor rgb = RgbColour(ToRgb8(vga.ColourShown(colour)));
-    vterm_state_set_palette_color(state, colour, &rgb);
+    vterm_state_set_palette_color(state, AnsiIndex(colour), &rgb);
   }
   VTermColor foreground = RgbColour(ToRgb8(vga.ColourShown(7)));
   VTermColor background = RgbColour(ToRgb8(vga.ColourShown(0)));
@@ -68,6 +74,17 @@ VtermScreen::VtermScreen(int rows, int columns) : vterm_(vterm_new(rows, columns
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
+  SetVgaPalette(vterm_obtain_state(vterm_));
+  // Bold makes the 8 colours bright, as on the Linux console.
+  vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 1);
+}
+
+void VtermScreen::SetPaletteColour(int ansi_index, Rgb8 colour) {
+  const VTermColor rgb = RgbColour(colour);
+  vterm_state_set_palette_color(vterm_obtain_state(vterm_), ansi_index, &rgb);
+}
+
+void VtermScreen::ResetPalette() {
   SetVgaPalette(vterm_obtain_state(vterm_));
 }
 

@@ -30,6 +30,10 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   // default colours.
   bool PenIsDefault() const;
   int bells_rung() const { return bells_rung_; }  // BEL bytes received
+  // One of the 16 colours (ANSI order: 1 red, 4 blue); cells already drawn
+  // in it show the new colour, as on a terminal with a settable palette.
+  void SetPaletteColour(int ansi_index, Rgb8 colour);
+  void ResetPalette();  // the VGA colours again
 
  private:
   friend struct VtermCallbacks;

@@ -1,5 +1,6 @@
-// Which colours the terminal is sent, by what its environment and its
-// terminfo entry say. Entries are compiled by the system's own tic.
+// Which colours the terminal is sent, by what its environment, its terminfo
+// entry in this machine's database and --color say. Entries of our own are
+// compiled by the system's own tic.
 
 #include "terminal/colour_detection.h"
 
@@ -12,47 +13,119 @@
 namespace zizivi {
 namespace {
 
-struct ColourCase {
-  const char* colorterm;  // null: unset
-  const char* term_program;
-  bool terminfo_has_rgb;
-  ColourMode expected;
+constexpr const char* kRefused = "refused";
+
+struct CapabilityCase {
+  const char* term;
+  const char* colorterm;  // null: unset, as for the rest
+  const char* tmux;
+  const char* sty;
+  ColourChoice choice;
+  const char* expected;  // the mode's name, or kRefused
+  const char* term_program = nullptr;
 };
-void PrintTo(const ColourCase& c, std::ostream* out) {
-  *out << (c.colorterm ? c.colorterm : "unset") << "_"
-       << (c.term_program ? c.term_program : "unset") << (c.terminfo_has_rgb ? "_rgb" : "");
+void PrintTo(const CapabilityCase& c, std::ostream* out) {
+  *out << c.term << " " << (c.colorterm ? c.colorterm : "-") << (c.tmux ? " tmux" : "")
+       << (c.sty ? " screen" : "");
 }
 
-class ColourDetection : public ::testing::TestWithParam<ColourCase> {};
-
-TEST_P(ColourDetection, TrustsWhatTheTerminalSaysExceptAppleTerminal) {
-  const ColourCase& c = GetParam();
-  EXPECT_EQ(DetectColourMode(c.colorterm, c.term_program, c.terminfo_has_rgb), c.expected);
+std::string Named(const ColourDecision& decision) {
+  if (!decision.refusal.empty()) return kRefused;
+  switch (decision.mode) {
+    case ColourMode::kTrueColour:
+      return "24bit";
+    case ColourMode::kIndexed256:
+      return "256";
+    case ColourMode::kNearest16:
+      return "16";
+    case ColourMode::kNearest8:
+      return "8";
+    case ColourMode::kLinuxConsolePalette:
+      return "linux-palette";
+  }
+  return "?";
 }
+
+class TerminalColours : public ::testing::TestWithParam<CapabilityCase> {};
+
+TEST_P(TerminalColours, FromTheRealTerminfoDatabase) {
+  const CapabilityCase& c = GetParam();
+  const TerminalEnvironment environment{c.term, c.colorterm, c.term_program, c.tmux, c.sty};
+  const ColourDecision decision =
+      ChooseColourMode(environment, ReadTerminalCapabilities(c.term), c.choice);
+  EXPECT_EQ(Named(decision), c.expected) << decision.refusal;
+  if (!decision.refusal.empty()) {
+    EXPECT_EQ(decision.refusal.find('\n'), std::string::npos);
+    EXPECT_NE(decision.refusal.find(c.term), std::string::npos) << decision.refusal;
+  }
+}
+
+constexpr auto kAuto = ColourChoice::kAuto;
+constexpr const char* kSet = "set";
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ColourDetection,
-    ::testing::Values(ColourCase{"truecolor", nullptr, false, ColourMode::kTrueColour},
-                      ColourCase{"24bit", "iTerm.app", false, ColourMode::kTrueColour},
-                      ColourCase{nullptr, nullptr, true, ColourMode::kTrueColour},
-                      ColourCase{"truecolor", "Apple_Terminal", false, ColourMode::kIndexed256},
-                      ColourCase{nullptr, "Apple_Terminal", true, ColourMode::kIndexed256},
-                      ColourCase{nullptr, nullptr, false, ColourMode::kIndexed256},
-                      ColourCase{"", nullptr, false, ColourMode::kIndexed256},
-                      ColourCase{"yes", nullptr, false, ColourMode::kIndexed256}));
+    Table, TerminalColours,
+    ::testing::Values(
+        CapabilityCase{"xterm-256color", nullptr, nullptr, nullptr, kAuto, "256"},
+        CapabilityCase{"xterm-256color", "truecolor", nullptr, nullptr, kAuto, "24bit"},
+        CapabilityCase{"xterm-256color", "24bit", nullptr, nullptr, kAuto, "24bit"},
+        CapabilityCase{"xterm-256color", "yes", nullptr, nullptr, kAuto, "256"},
+        CapabilityCase{"xterm-256color", "truecolor", nullptr, nullptr, kAuto, "256",
+                       "Apple_Terminal"},
+        CapabilityCase{"xterm-direct", nullptr, nullptr, nullptr, kAuto, "24bit"},
+        CapabilityCase{"xterm-16color", nullptr, nullptr, nullptr, kAuto, "16"},
+        CapabilityCase{"xterm", nullptr, nullptr, nullptr, kAuto, "8"},
+        // GNU screen, started from a 24-bit terminal: COLORTERM came along.
+        CapabilityCase{"screen", "truecolor", nullptr, kSet, kAuto, "8"},
+        CapabilityCase{"screen-256color", "truecolor", nullptr, nullptr, kAuto, "256"},
+        CapabilityCase{"xterm-256color", "truecolor", nullptr, kSet, kAuto, "256"},
+        // tmux says screen* too, but converts 24-bit colour for its terminal.
+        CapabilityCase{"screen-256color", "truecolor", kSet, nullptr, kAuto, "24bit"},
+        CapabilityCase{"tmux-256color", "truecolor", kSet, kSet, kAuto, "24bit"},
+        CapabilityCase{"tmux-256color", nullptr, kSet, nullptr, kAuto, "256"},
+        CapabilityCase{"linux", nullptr, nullptr, nullptr, kAuto, "linux-palette"},
+        CapabilityCase{"linux", "truecolor", nullptr, nullptr, kAuto, "linux-palette"},
+        CapabilityCase{"vt100", nullptr, nullptr, nullptr, kAuto, kRefused},
+        CapabilityCase{"xterm-mono", "truecolor", nullptr, nullptr, kAuto, kRefused},
+        CapabilityCase{"dumb", nullptr, nullptr, nullptr, kAuto, kRefused},
+        // A terminal this machine has no entry for keeps to what it says.
+        CapabilityCase{"no-such-terminal", "truecolor", nullptr, nullptr, kAuto, "24bit"},
+        CapabilityCase{"no-such-terminal", nullptr, nullptr, nullptr, kAuto, "256"},
+        // --color is taken as it stands, but cannot give cursor addressing.
+        CapabilityCase{"screen", "truecolor", nullptr, kSet, ColourChoice::kIndexed256, "256"},
+        CapabilityCase{"xterm-256color", nullptr, nullptr, nullptr, ColourChoice::kTrueColour,
+                       "24bit"},
+        CapabilityCase{"xterm-direct", nullptr, nullptr, nullptr, ColourChoice::kIndexed16, "16"},
+        CapabilityCase{"linux", nullptr, nullptr, nullptr, ColourChoice::kIndexed16,
+                       "linux-palette"},
+        CapabilityCase{"linux", nullptr, nullptr, nullptr, ColourChoice::kIndexed256, "256"},
+        CapabilityCase{"vt100", nullptr, nullptr, nullptr, ColourChoice::kIndexed16, "16"},
+        CapabilityCase{"dumb", nullptr, nullptr, nullptr, ColourChoice::kTrueColour, kRefused}));
 
+TEST(ColourChoiceNames, AreTheFourOfTheHelp) {
+  EXPECT_EQ(ParseColourChoice("auto"), ColourChoice::kAuto);
+  EXPECT_EQ(ParseColourChoice("24bit"), ColourChoice::kTrueColour);
+  EXPECT_EQ(ParseColourChoice("256"), ColourChoice::kIndexed256);
+  EXPECT_EQ(ParseColourChoice("16"), ColourChoice::kIndexed16);
+  for (const char* bad : {"", "8", "truecolor", "AUTO", "256 ", "16\x1b"}) {
+    EXPECT_FALSE(ParseColourChoice(bad)) << bad;
+  }
+}
+
+// The forms RGB and Tc take in entries of our own making.
 struct TerminfoCase {
   const char* name;
   const char* capabilities;  // terminfo source after the name line
-  bool has_rgb;
+  bool direct_colour;
+  int colours;
 };
 void PrintTo(const TerminfoCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class TerminfoRgb : public ::testing::TestWithParam<TerminfoCase> {};
+class TerminfoDirectColour : public ::testing::TestWithParam<TerminfoCase> {};
 
-TEST_P(TerminfoRgb, FoundInTheCompiledEntry) {
+TEST_P(TerminfoDirectColour, FoundByTheTerminfoLibrary) {
   namespace fs = std::filesystem;
   char pattern[] = "/tmp/zizivi-terminfo-XXXXXX";
   const fs::path dir = mkdtemp(pattern);
@@ -62,37 +135,39 @@ TEST_P(TerminfoRgb, FoundInTheCompiledEntry) {
       "tic -x -o " + (dir / "db").string() + " " + (dir / "source").string() + " 2>/dev/null";
   ASSERT_EQ(std::system(tic.c_str()), 0);
   setenv("TERMINFO", (dir / "db").c_str(), 1);
-  const std::optional<std::string> entry = ReadTerminfo(term);
+  const TerminalCapabilities found = ReadTerminalCapabilities(term.c_str());
   unsetenv("TERMINFO");
   fs::remove_all(dir);
-  ASSERT_TRUE(entry);
-  EXPECT_EQ(TerminfoHasRgb(*entry), GetParam().has_rgb);
+  ASSERT_TRUE(found.known);
+  EXPECT_EQ(found.direct_colour, GetParam().direct_colour);
+  EXPECT_EQ(found.colours, GetParam().colours);
+  EXPECT_TRUE(found.cursor_addressing);
+  EXPECT_FALSE(found.linux_palette);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, TerminfoRgb,
+    Table, TerminfoDirectColour,
     ::testing::Values(
-        TerminfoCase{"plain", "am, colors#256, cup=\\E[%i%p1%d;%p2%dH,", false},
-        TerminfoCase{"rgb", "am, colors#256, RGB, cup=\\E[%i%p1%d;%p2%dH,", true},
-        TerminfoCase{"tc", "am, Tc, XT, colors#256,", true},
-        TerminfoCase{"other-flags", "am, XT, AX, Ss=\\E[%p1%d q,", false},
-        TerminfoCase{"rgb-number", "am, colors#256, RGB#8, AX,", true},
+        TerminfoCase{"plain", "am, colors#256, cup=\\E[%i%p1%d;%p2%dH,", false, 256},
+        TerminfoCase{"rgb", "am, colors#256, RGB, cup=\\E[%i%p1%d;%p2%dH,", true, 256},
+        TerminfoCase{"tc", "am, Tc, XT, colors#256, cup=\\E[%i%p1%d;%p2%dH,", true, 256},
+        TerminfoCase{"rgb-number", "am, colors#256, RGB#8, AX, cup=\\E[%i%p1%d;%p2%dH,", true, 256},
+        TerminfoCase{"rgb-string", "am, colors#256, RGB=8/8/8, cup=\\E[%i%p1%d;%p2%dH,", true, 256},
         // 32-bit numbers make tic write the wide format.
-        TerminfoCase{"direct", "am, colors#0x1000000, RGB, AX, Ms=\\E]52;%p1%s;%p2%s\\007,", true},
-        TerminfoCase{"direct-no-rgb", "am, colors#0x1000000, AX,", false}),
+        TerminfoCase{"direct", "am, colors#0x1000000, RGB, AX, cup=\\E[%i%p1%d;%p2%dH,", true,
+                     0x1000000},
+        TerminfoCase{"no-colours", "am, cup=\\E[%i%p1%d;%p2%dH,", false, 0}),
     [](const ::testing::TestParamInfo<TerminfoCase>& info) {
       std::string name = info.param.name;
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
     });
 
-TEST(TerminfoRgbInput, NoEntryOrNotAnEntryIsNoRgb) {
-  EXPECT_FALSE(TerminfoHasRgb(""));
-  EXPECT_FALSE(TerminfoHasRgb("not a terminfo entry at all"));
-  EXPECT_FALSE(TerminfoHasRgb(std::string("\x1a\x01\xff\x7f\x01\x00", 6)));  // sizes past the end
-  EXPECT_FALSE(ReadTerminfo("../../etc/passwd"));                            // a name, not a path
-  EXPECT_FALSE(ReadTerminfo(""));
-  EXPECT_FALSE(ReadTerminfo("no-such-terminal-anywhere"));
+TEST(TerminfoLookup, NoEntryIsUnknown) {
+  for (const char* term : {"", "no-such-terminal-anywhere", "../../etc/passwd"}) {
+    EXPECT_FALSE(ReadTerminalCapabilities(term).known) << term;
+  }
+  EXPECT_FALSE(ReadTerminalCapabilities(nullptr).known);
 }
 
 }  // namespace

@@ -9,14 +9,76 @@
 #include <random>
 
 #include "show/show.h"
+#include "terminal/terminal_encoder.h"
+#include "tests/support/linux_console.h"
 #include "tests/support/virtual_console.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi {
 namespace {
 
+using testing::LinuxConsole;
 using testing::VirtualConsole;
 using testing::VtermScreen;
+
+constexpr ColourMode kEveryColourMode[] = {ColourMode::kTrueColour, ColourMode::kIndexed256,
+                                           ColourMode::kNearest16, ColourMode::kNearest8,
+                                           ColourMode::kLinuxConsolePalette};
+
+std::string ModeName(ColourMode mode) {
+  switch (mode) {
+    case ColourMode::kTrueColour:
+      return "24bit";
+    case ColourMode::kIndexed256:
+      return "256";
+    case ColourMode::kNearest16:
+      return "16";
+    case ColourMode::kNearest8:
+      return "8";
+    case ColourMode::kLinuxConsolePalette:
+      return "LinuxConsole";
+  }
+  return "?";
+}
+
+// The colour a terminal with the VGA colours as its 16 shows for a model
+// colour sent in `mode`. The Linux console sets its palette to the model's,
+// so it shows the model's own. (libvterm's 256-colour cube is not xterm's,
+// so the nearest-of-256 choice is checked on its own, below.)
+Rgb8 ExpectedShown(ColourMode mode, Rgb8 model, bool foreground) {
+  auto of_ansi = [](int ansi) {
+    return ToRgb8(Palette::VgaDefault().ColourShown(AnsiIndexOfColour(static_cast<uint8_t>(ansi))));
+  };
+  switch (mode) {
+    case ColourMode::kTrueColour:
+    case ColourMode::kLinuxConsolePalette:
+    case ColourMode::kIndexed256:
+      return model;
+    case ColourMode::kNearest16:
+      return of_ansi(NearestAnsi16(model));
+    case ColourMode::kNearest8:
+      return of_ansi(NearestAnsi16(model, foreground));
+  }
+  return model;
+}
+
+// "" when every cell shows the colours `mode` should give the model's.
+std::string CompareWithModelIn(ColourMode mode, const VtermScreen& terminal,
+                               const TextScreen& model) {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Rgb8 background =
+          ExpectedShown(mode, ToRgb8(model.BackgroundShown(column, row)), false);
+      const Rgb8 foreground = ExpectedShown(mode, ToRgb8(model.ForegroundShown(column, row)), true);
+      const bool blank = terminal.Glyph(column, row) == U' ';
+      if (terminal.Background(column, row) != background ||
+          (!blank && terminal.Foreground(column, row) != foreground)) {
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") colours differ";
+      }
+    }
+  }
+  return "";
+}
 
 // Escape shown as \e so golden byte strings read like terminal sequences.
 std::string Readable(const std::string& bytes) {
@@ -56,40 +118,48 @@ std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int row
 
 // A display that sends every frame as a diff to one terminal and checks it
 // against the model and against a full repaint on a fresh terminal. The
-// diffs are encoded into one kept buffer, as the terminal host does.
+// diffs come from one encoder object, as the terminal display has. The
+// terminal knows the Linux console's palette sequences; nothing else may
+// send any.
 class CheckingDisplay final : public Display {
  public:
-  explicit CheckingDisplay(ColourMode mode) : options_{mode} {}
+  explicit CheckingDisplay(ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     const TerminalFrame frame = CaptureFrame(screen);
-    EncodeFrameInto(diff_, last_ ? &*last_ : nullptr, frame, options_);
-    const std::string& diff = diff_;
+    const TerminalFrame* before = encoder_.last_sent();
+    if (before && frame.bells_rung > before->bells_rung) ++bells_expected_;
+    const std::string& diff = encoder_.Encode(frame);
     for (char c : diff) {
       const auto byte = static_cast<unsigned char>(c);
       const bool allowed = byte >= 0x20 || c == '\x1b' || c == '\a' || c == '\r' || c == '\n';
       ASSERT_TRUE(allowed) << "raw control byte " << int{byte} << " at " << at_ms << " ms";
     }
     diffed_.Feed(diff);
-    if (last_ && frame.bells_rung > last_->bells_rung) ++bells_expected_;
-    ASSERT_EQ(diffed_.bells_rung(), bells_expected_) << "at " << at_ms << " ms";
-    VtermScreen repainted;
-    repainted.Feed(EncodeFrame(nullptr, frame, options_));
-    ASSERT_EQ(CompareTerminals(diffed_, repainted), "") << "diff and repaint, " << at_ms << " ms";
-    if (options_.colour_mode == ColourMode::kTrueColour) {
-      ASSERT_EQ(testing::CompareWithModel(diffed_, screen), "") << "at " << at_ms << " ms";
+    ASSERT_EQ(diffed_.unexpected(), "") << "at " << at_ms << " ms";
+    ASSERT_FALSE(diffed_.in_sequence()) << "at " << at_ms << " ms";
+    const ColourMode mode = encoder_.options().colour_mode;
+    const bool sets_palette = mode == ColourMode::kLinuxConsolePalette;
+    ASSERT_EQ(diffed_.palette_writes() > 0, sets_palette) << "at " << at_ms << " ms";
+    ASSERT_EQ(diffed_.screen().bells_rung(), bells_expected_) << "at " << at_ms << " ms";
+    LinuxConsole repainted;
+    repainted.Feed(EncodeFrame(nullptr, frame, encoder_.options()));
+    ASSERT_EQ(CompareTerminals(diffed_.screen(), repainted.screen()), "")
+        << "diff and repaint, " << at_ms << " ms";
+    if (mode != ColourMode::kIndexed256) {
+      ASSERT_EQ(CompareWithModelIn(mode, diffed_.screen(), screen), "") << "at " << at_ms << " ms";
     }
-    last_ = frame;
+    if (mode == ColourMode::kTrueColour || sets_palette) {
+      ASSERT_EQ(testing::CompareWithModel(diffed_.screen(), screen), "") << "at " << at_ms << " ms";
+    }
     ++frames;
   }
 
   int frames = 0;
 
  private:
-  EncodeOptions options_;
-  std::optional<TerminalFrame> last_;
-  std::string diff_;
-  VtermScreen diffed_;
+  TerminalEncoder encoder_;
+  LinuxConsole diffed_;
   int bells_expected_ = 0;
 };
 
@@ -147,7 +217,7 @@ struct RandomShowCase {
   ColourMode mode;
 };
 void PrintTo(const RandomShowCase& c, std::ostream* out) {
-  *out << "seed" << c.seed << (c.mode == ColourMode::kTrueColour ? "_24bit" : "_256");
+  *out << "seed" << c.seed << "_" << ModeName(c.mode);
 }
 
 class EncoderOnRandomShows : public ::testing::TestWithParam<RandomShowCase> {};
@@ -166,10 +236,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
                                            RandomShowCase{2, ColourMode::kTrueColour},
                                            RandomShowCase{3, ColourMode::kTrueColour},
                                            RandomShowCase{4, ColourMode::kIndexed256},
-                                           RandomShowCase{5, ColourMode::kIndexed256}));
+                                           RandomShowCase{5, ColourMode::kIndexed256},
+                                           RandomShowCase{6, ColourMode::kNearest16},
+                                           RandomShowCase{7, ColourMode::kNearest8},
+                                           RandomShowCase{8, ColourMode::kLinuxConsolePalette},
+                                           RandomShowCase{9, ColourMode::kLinuxConsolePalette}));
 
 TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
-  for (ColourMode mode : {ColourMode::kTrueColour, ColourMode::kIndexed256}) {
+  for (ColourMode mode : kEveryColourMode) {
+    SCOPED_TRACE(ModeName(mode));
     CheckingDisplay display(mode);
     VirtualClock clock;
     ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
@@ -240,6 +315,70 @@ INSTANTIATE_TEST_SUITE_P(
                        "\\a"}),
     [](const ::testing::TestParamInfo<SmallFrameCase>& info) { return info.param.name; });
 
+// The same small frames in the modes with fewer colours: the nearest of the
+// standard ones, or on the Linux console the colour numbers, with a palette
+// write sent as the console's own palette sequence.
+struct ColourModeFrameCase {
+  const char* name;
+  ColourMode mode;
+  void (*change)(Console&);
+  const char* expected;
+};
+void PrintTo(const ColourModeFrameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EncoderColourModes : public ::testing::TestWithParam<ColourModeFrameCase> {};
+
+TEST_P(EncoderColourModes, SendWhatTheTerminalCanShow) {
+  VirtualConsole vc;
+  vc.console.HideCursor();
+  vc.console.WriteAt(1, 5, 4, "\xe2\x96\x88\xe2\x96\x88");  // "██" in red
+  const TerminalFrame before = CaptureFrame(vc.console.screen());
+  GetParam().change(vc.console);
+  const TerminalFrame after = CaptureFrame(vc.console.screen());
+  EXPECT_EQ(Readable(EncodeFrame(&before, after, {GetParam().mode})), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderColourModes,
+    ::testing::Values(
+        ColourModeFrameCase{"LinuxPaletteWrite", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) { c.SetDacColor(4, 63, 0, 63); }, "\\e]P1ff00ff"},
+        ColourModeFrameCase{"LinuxRippleStep", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) {
+                              c.SetDacColor(7, 0, 1, 0);
+                              c.SetDacColor(2, 0, 255, 0);
+                            },
+                            "\\e]P200ff00\\e]P7000400"},
+        ColourModeFrameCase{"LinuxUnshownEntry", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) { c.SetDacColor(6, 63, 63, 63); }, ""},
+        ColourModeFrameCase{"LinuxBrownIsEntry20", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) { c.SetDacColor(20, 63, 0, 0); }, "\\e]P3ff0000"},
+        ColourModeFrameCase{"LinuxBrightCell", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "A"); }, "\\e[3;5H\\e[93;40mA"},
+        ColourModeFrameCase{"LinuxDarkAfterBrightIsNormalIntensity",
+                            ColourMode::kLinuxConsolePalette,
+                            [](Console& c) {
+                              c.WriteAt(5, 3, 14, "A");
+                              c.WriteAt(6, 3, 1, "B");
+                            },
+                            "\\e[3;5H\\e[93;40mA\\e[22;34mB"},
+        ColourModeFrameCase{"Nearest16Cell", ColourMode::kNearest16,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "A"); }, "\\e[3;5H\\e[93;40mA"},
+        ColourModeFrameCase{"Nearest16PaletteWriteRecolours", ColourMode::kNearest16,
+                            [](Console& c) { c.SetDacColor(4, 63, 0, 63); },
+                            "\\e[5H\\e[95;40m\xe2\x96\x88\xe2\x96\x88"},
+        ColourModeFrameCase{"Nearest16SameNearestSendsNothing", ColourMode::kNearest16,
+                            [](Console& c) { c.SetDacColor(4, 43, 1, 0); }, ""},
+        ColourModeFrameCase{"Nearest8BrightIsBold", ColourMode::kNearest8,
+                            [](Console& c) {
+                              c.WriteAt(5, 3, 14, "A");
+                              c.WriteAt(6, 3, 2, "B");
+                            },
+                            "\\e[3;5H\\e[1;33;40mA\\e[22;32mB"}),
+    [](const ::testing::TestParamInfo<ColourModeFrameCase>& info) { return info.param.name; });
+
 TEST(EncoderFrames, LargeFramesAreSynchronizedAndSmallOnesAreNot) {
   VirtualConsole vc;
   const std::string blank = EncodeFrame(nullptr, CaptureFrame(vc.console.screen()));
@@ -302,7 +441,24 @@ TEST(EncoderSession, StartScrollsTheOldScreenAwayAndEndRestores) {
   EXPECT_TRUE(terminal.CursorVisible());
   terminal.Feed(std::string(90, 'y'));  // wrap is on again
   EXPECT_EQ(terminal.Glyph(1, 24), U'y');
-  EXPECT_EQ(Readable(EncodeSessionEnd(last)), "\\e[?2026l\\e[0m\\e[?7h\\e[23H\\e[?25h");
+  EXPECT_EQ(Readable(EncodeSessionEnd(last)), "\\e[0m\\e[?7h\\e[23H\\e[?25h");
+}
+
+// Synchronized output is ended only when a frame may have left it begun (a
+// stray end is logged as an error by some terminals); the Linux console's
+// palette is reset on the way out.
+TEST(EncoderSession, EndClosesOnlyWhatIsOpen) {
+  TerminalFrame last;
+  last.cursor = {1, 23};
+  EXPECT_EQ(Readable(EncodeSessionEnd(last, ColourMode::kIndexed256, true)),
+            "\\e[?2026l\\e[0m\\e[?7h\\e[23H\\e[?25h");
+  EXPECT_EQ(Readable(EncodeSessionEnd(last, ColourMode::kLinuxConsolePalette, false)),
+            "\\e[0m\\e]R\\e[?7h\\e[23H\\e[?25h");
+  LinuxConsole console;
+  console.Feed(EncodeFrame(nullptr, TerminalFrame{}, {ColourMode::kLinuxConsolePalette}));
+  console.Feed(EncodeSessionEnd(last, ColourMode::kLinuxConsolePalette));
+  EXPECT_EQ(console.palette_resets(), 1);
+  EXPECT_EQ(console.unexpected(), "");
 }
 
 TEST(EncoderSession, ARepaintAfterAResizeBlanksOnlyWhatIsBesideAndBelowTheScreen) {

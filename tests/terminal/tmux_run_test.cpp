@@ -78,14 +78,15 @@ class TmuxPane {
     return true;
   }
 
-  // The contents of a file the pane's command writes when it is done.
+  // The contents of a file the pane's command writes when it is done. The
+  // command writes it whole under another name and renames it (Written), so
+  // once it is there it is complete.
   std::string WaitForFile(const std::string& name, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     const fs::path path = dir_ / name;
     while (!fs::exists(path) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(50ms);
     }
-    std::this_thread::sleep_for(100ms);  // let the writer finish
     return ReadFile(path);
   }
 
@@ -108,6 +109,12 @@ class TmuxPane {
 
   fs::path dir_;
 };
+
+// A shell command that writes what `command` prints into `path` as a whole:
+// the file appears only once it is complete.
+std::string Written(const std::string& command, const std::string& path) {
+  return command + " >" + path + ".tmp; mv " + path + ".tmp " + path;
+}
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -246,7 +253,8 @@ TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
              ShowCommand(pane.dir(), kProgram + "; timeout 1 cat >" + d + "/left-for-the-shell"));
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
   pane.SendKeys("x");
-  std::this_thread::sleep_for(300ms);  // the credits hold
+  // Typed while the credits hold, when the show reads no keys.
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", 30s)) << pane.Screen();
   pane.SendKeys("left-over Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "124");  // timeout ended cat
   EXPECT_EQ(ReadFile(pane.dir() / "left-for-the-shell"), "");
@@ -257,15 +265,15 @@ TEST(RealTerminalTypedAhead, KeysTypedDuringTheShowAreDiscarded) {
 TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   TmuxPane pane;
   const std::string d = pane.dir().string();
-  pane.Start(80, 25, "bash --norc --noprofile");
-  std::this_thread::sleep_for(300ms);
+  pane.Start(80, 25, "PS1='ready$ ' bash --norc --noprofile");
+  ASSERT_TRUE(pane.WaitForScreen("ready$", 30s)) << pane.Screen();
   pane.SendKeys(ShellQuoted("stty -g >" + d + "/stty-before; " + kProgram) + " Enter");
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
   pane.SendKeys("C-z");
   // Typed only once the shell has the terminal back, or the stop's flush
   // would take the line.
   ASSERT_TRUE(pane.WaitForScreen("Stopped", 10s)) << pane.Screen();
-  pane.SendKeys(ShellQuoted("stty -g >" + d + "/stty-stopped; fg") + " Enter");
+  pane.SendKeys(ShellQuoted(Written("stty -g", d + "/stty-stopped") + "; fg") + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("stty-stopped", 5s)),
             Trimmed(ReadFile(pane.dir() / "stty-before")));
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
@@ -273,7 +281,7 @@ TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   // The shell's prompt is back on row 23, where the show left the cursor.
   pane.WaitForDisplay("#{cursor_y},#{cursor_flag},#{wrap_flag}", "22,1,1", 15s);
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_y},#{cursor_flag},#{wrap_flag}")), "22,1,1");
-  pane.SendKeys(ShellQuoted("echo $? >" + d + "/status") + " Enter");
+  pane.SendKeys(ShellQuoted(Written("echo $?", d + "/status")) + " Enter");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");
 }
 

@@ -60,16 +60,53 @@ TEST(VgaRenderer, ImageIsTheFullTextScreen) {
   ASSERT_EQ(image.rgb.size(), 720u * 400u * 3u);
 }
 
-TEST(VgaRenderer, LetterKeepsTheNinthColumnBlank) {
-  const RgbImage image = Render(ScreenWithCodes({'A'}));
-  const std::vector<std::string> expected = {
-      ".........", ".........", ".........", ".........",  //
-      "...##....", "..#..#...", "..#..#...", ".#....#..",  //
-      ".#....#..", ".######..", ".#....#..", ".#....#..",  //
-      ".#....#..", ".#....#..", ".........", ".........",
-  };
-  EXPECT_EQ(CellPicture(image, 1, 1, kWhite), expected);
+// Glyphs of the PC's VGA font as the cell shows them, ninth dot column
+// included: letters and the shades keep it blank, line graphics repeat the
+// eighth column into it.
+struct GlyphCase {
+  const char* name;
+  uint8_t code;
+  std::vector<std::string> cell;
+};
+
+void PrintTo(const GlyphCase& glyph_case, std::ostream* out) {
+  *out << glyph_case.name;
 }
+
+class VgaGlyph : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(VgaGlyph, IsThePcsOwnGlyph) {
+  const RgbImage image = Render(ScreenWithCodes({GetParam().code}));
+  EXPECT_EQ(CellPicture(image, 1, 1, kWhite), GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Font, VgaGlyph,
+    ::testing::Values(GlyphCase{"LetterA",
+                                'A',
+                                {".........", ".........", "...#.....", "..###....",  //
+                                 ".##.##...", "##...##..", "##...##..", "#######..",  //
+                                 "##...##..", "##...##..", "##...##..", "##...##..",  //
+                                 ".........", ".........", ".........", "........."}},
+                      GlyphCase{"MediumShade",
+                                0xB1,
+                                {".#.#.#.#.", "#.#.#.#..", ".#.#.#.#.", "#.#.#.#..",  //
+                                 ".#.#.#.#.", "#.#.#.#..", ".#.#.#.#.", "#.#.#.#..",  //
+                                 ".#.#.#.#.", "#.#.#.#..", ".#.#.#.#.", "#.#.#.#..",  //
+                                 ".#.#.#.#.", "#.#.#.#..", ".#.#.#.#.", "#.#.#.#.."}},
+                      GlyphCase{"HorizontalLine",
+                                0xC4,
+                                {".........", ".........", ".........", ".........",  //
+                                 ".........", ".........", ".........", "#########",  //
+                                 ".........", ".........", ".........", ".........",  //
+                                 ".........", ".........", ".........", "........."}},
+                      GlyphCase{"PointerRight",
+                                0x10,
+                                {".........", "#........", "##.......", "###......",  //
+                                 "####.....", "#####....", "#######..", "#####....",  //
+                                 "####.....", "###......", "##.......", "#........",  //
+                                 ".........", ".........", ".........", "........."}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Codes C0-DF hex repeat the eighth column into the ninth; others never do,
 // even where their eighth column is lit.
@@ -99,18 +136,18 @@ TEST_P(VgaNinthColumn, FollowsTheLineGraphicsRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, VgaNinthColumn,
-                         ::testing::Values(NinthColumnCase{0xC4, true},    // ─
-                                           NinthColumnCase{0xDB, true},    // █
-                                           NinthColumnCase{0xC0, true},    // └, first
-                                           NinthColumnCase{0xDF, true},    // ▀, last
-                                           NinthColumnCase{0xB2, false},   // ▓
-                                           NinthColumnCase{0x5F, false},   // _
-                                           NinthColumnCase{0xFE, false}),  // ■
+                         ::testing::Values(NinthColumnCase{0xC4, true},   // ─
+                                           NinthColumnCase{0xDB, true},   // █
+                                           NinthColumnCase{0xC0, true},   // └, first
+                                           NinthColumnCase{0xDF, true},   // ▀, last
+                                           NinthColumnCase{0xB2, false},  // ▓
+                                           NinthColumnCase{0x5F, false},  // _
+                                           NinthColumnCase{'M', false}),  // a letter
                          [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 TEST(VgaRenderer, HorizontalLineRunsUnbrokenAcrossCells) {
   const RgbImage image = Render(ScreenWithCodes({0xC4, 0xC4, 0xC4}));
-  const int line_y_px = 7;  // Unifont's ─ is on scan line 7
+  const int line_y_px = 7;  // the VGA font's ─ is on scan line 7
   for (int x_px = 0; x_px < 3 * kCellWidthPx; ++x_px) {
     EXPECT_EQ(PixelAt(image, x_px, line_y_px), kWhite) << "x " << x_px;
   }
@@ -199,6 +236,21 @@ TEST(VgaCursor, IsTheBottomTwoScanLinesInTheCellsForeground) {
   }
   // The blink-off phase is the bare cell.
   EXPECT_EQ(CellPicture(off, 3, 2, yellow)[15], ".........");
+}
+
+// 8 frames on and 8 off at 70 Hz: a period of 228.6 ms.
+TEST(VgaCursor, BlinksEightFramesOnEightOff) {
+  using std::chrono::microseconds;
+  const struct {
+    int64_t since_start_us;
+    bool on;
+  } moments[] = {{0, true},         {114'284, true},   {114'285, false}, {228'569, false},
+                 {228'570, true},   {342'854, true},   {342'855, false}, {457'139, false},
+                 {1'142'850, true}, {1'257'135, false}};
+  for (const auto& moment : moments) {
+    EXPECT_EQ(CursorBlinkOnAt(microseconds{moment.since_start_us}), moment.on)
+        << moment.since_start_us << " us";
+  }
 }
 
 TEST(VgaCursor, HiddenCursorIsNeverDrawn) {

@@ -2,29 +2,27 @@
 // the window's pixels read back with ImageMagick's import and compared with
 // the renderer's picture of the screen the show ends on.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "show/show.h"
+#include "tests/support/child_process.h"
 #include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/window/x11_close_request.h"
+#include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
-
-extern char** environ;
 
 namespace zizivi {
 namespace {
@@ -32,77 +30,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::ChildLaunch;
+using testing::ChildProcess;
 using testing::ReadFile;
-
-// A child process, killed when it goes out of scope before it ended.
-class Child {
- public:
-  // `extra_env` entries ("NAME=value", or "NAME" to drop it) change the
-  // test's own environment. `keep_fd` stays open in the child.
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& extra_env,
-        const std::string& stderr_path = "/dev/null", int keep_fd = -1) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-      const std::string name = std::string(*entry).substr(0, std::string(*entry).find('='));
-      bool replaced = false;
-      for (const std::string& extra : extra_env)
-        replaced |= extra.substr(0, extra.find('=')) == name;
-      if (!replaced) env.push_back(*entry);
-    }
-    for (const std::string& extra : extra_env) {
-      if (extra.find('=') != std::string::npos) env.push_back(extra);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    (void)keep_fd;  // inherited: it is opened without O_CLOEXEC
-    std::vector<char*> args, envp;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ <= 0 || status_) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
-
-  // The exit code, or nothing when it has not ended within `timeout` (or
-  // died of a signal).
-  std::optional<int> Wait(Clock::duration timeout) {
-    const Clock::time_point give_up = Clock::now() + timeout;
-    while (!status_ && Clock::now() < give_up) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_)
-        status_ = status;
-      else
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    if (!status_ || !WIFEXITED(*status_)) return std::nullopt;
-    return WEXITSTATUS(*status_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
+using testing::XvfbServer;
 
 std::optional<int> RunToEnd(const std::vector<std::string>& argv,
                             const std::vector<std::string>& env,
-                            Clock::duration timeout = seconds(20)) {
-  Child child(argv, env);
-  if (!child.started()) return std::nullopt;
+                            milliseconds timeout = seconds(20)) {
+  ChildProcess child({.argv = argv, .environment_changes = env});
   return child.Wait(timeout);
 }
 
@@ -110,32 +46,19 @@ std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "zizivi-window-" + std::to_string(getpid()) + "-" + name;
 }
 
-// Xvfb on a display number it picks itself, for as long as the object lives.
-class XvfbServer {
- public:
-  XvfbServer() {
-    int ready_pipe[2];
-    if (pipe(ready_pipe) != 0) return;
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready_pipe[1]),
-                                             "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                    std::vector<std::string>{}, "/dev/null", ready_pipe[1]);
-    close(ready_pipe[1]);
-    // Xvfb writes its display number once it accepts clients.
-    std::string number;
-    pollfd ready{ready_pipe[0], POLLIN, 0};
-    char digit = 0;
-    while (poll(&ready, 1, 20'000) == 1 && read(ready_pipe[0], &digit, 1) == 1 && digit != '\n') {
-      number += digit;
-    }
-    close(ready_pipe[0]);
-    if (!number.empty()) display_ = ":" + number;
+// The title picture as the window shows it during the hold (the cursor is
+// hidden).
+RgbImage ExpectedTitlePicture() {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  EXPECT_EQ(RunShow(vc.console), 0);
+  const TextScreen* held = nullptr;
+  for (const testing::PresentedFrame& frame : vc.display.frames) {
+    if (frame.at_ms < kTitleHoldMs) held = &frame.screen;
   }
-  const std::string& display() const { return display_; }
-
- private:
-  std::optional<Child> server_;
-  std::string display_;
-};
+  RgbImage image;
+  if (held != nullptr) RenderScreen(*held, true, image);
+  return image;
+}
 
 RgbImage ExpectedFinalScreen(bool cursor_blink_on) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
@@ -162,17 +85,16 @@ class RealWindow : public ::testing::Test {
     env_ = {"DISPLAY=" + xvfb_.display(), "SDL_VIDEODRIVER=x11", AsanOptionsWithoutLeakCheck()};
   }
 
-  // Starts the show in a window of exactly 720 x 400 and waits for it.
-  void StartShow() {
-    show_.emplace(std::vector<std::string>{ZIZIVI97_PATH, "--window", "--scale", "1"}, env_,
-                  TempPath("stderr"));
+  // Starts the show in a window, by default of exactly 720 x 400, and
+  // waits for it.
+  void StartShow(const std::vector<std::string>& size_options = {"--scale", "1"}) {
+    std::vector<std::string> argv{ZIZIVI97_PATH, "--window"};
+    argv.insert(argv.end(), size_options.begin(), size_options.end());
+    show_.emplace(
+        ChildLaunch{.argv = argv, .environment_changes = env_, .stderr_path = TempPath("stderr")});
     ASSERT_TRUE(show_->started());
-    const std::string ids_path = TempPath("window-id");
-    Child search({"sh", "-c", "exec xdotool search --sync --name '^zizivi97$' > " + ids_path},
-                 env_);
-    ASSERT_EQ(search.Wait(seconds(20)), 0) << "no zizivi97 window appeared";
-    window_id_ = ReadFile(ids_path);
-    window_id_ = window_id_.substr(0, window_id_.find('\n'));
+    window_id_ = xvfb_.WaitForWindow("^zizivi97$", seconds(30));
+    ASSERT_FALSE(window_id_.empty()) << "no zizivi97 window appeared";
     ASSERT_EQ(RunToEnd({"xdotool", "windowfocus", "--sync", window_id_}, env_), 0);
   }
 
@@ -186,9 +108,23 @@ class RealWindow : public ::testing::Test {
     return ReadFile(path);
   }
 
+  // Takes screenshots until `seen` is satisfied with one, or `limit` passes;
+  // returns the last.
+  std::string WatchWindow(const std::function<bool(const std::string&)>& seen,
+                          Clock::duration limit) {
+    const Clock::time_point give_up = Clock::now() + limit;
+    std::string shot;
+    do {
+      shot = Screenshot();
+      if (seen(shot)) break;
+      std::this_thread::sleep_for(milliseconds(40));
+    } while (Clock::now() < give_up);
+    return shot;
+  }
+
   XvfbServer xvfb_;
   std::vector<std::string> env_;
-  std::optional<Child> show_;
+  std::optional<ChildProcess> show_;
   std::string window_id_;
 };
 
@@ -212,22 +148,79 @@ TEST_F(RealWindow, ShowsTheCreditsPixelForPixelAndEndsOnAKey) {
   // A key typed early stays waiting and ends act 2 after its first cycle.
   Type("space");
 
+  // The credits stay until a key: the cursor blinks on and off, again and
+  // again, while the program runs on. (While the credits hold, the cursor
+  // is hidden and the window looks as with the cursor off; after four
+  // changes the program has gone on for at least three blink phases after
+  // the show ended.)
   bool seen_on = false, seen_off = false;
-  std::string shot;
-  const Clock::time_point give_up = Clock::now() + seconds(60);
-  while (!(seen_on && seen_off) && Clock::now() < give_up) {
-    shot = Screenshot();
-    seen_on |= shot == cursor_on;
-    seen_off |= shot == cursor_off;
-    std::this_thread::sleep_for(milliseconds(40));
-  }
+  int blink_changes = 0;
+  std::string last_blink;
+  const std::string shot = WatchWindow(
+      [&](const std::string& picture) {
+        const bool on = picture == cursor_on, off = picture == cursor_off;
+        seen_on |= on;
+        seen_off |= off;
+        if ((on || off) && !last_blink.empty() && picture != last_blink) ++blink_changes;
+        if (on || off) last_blink = picture;
+        return blink_changes >= 4;
+      },
+      seconds(60));
   EXPECT_TRUE(seen_on && seen_off)
       << "the window never showed the credits with the cursor both on (" << seen_on << ") and off ("
       << seen_off << "); the last screenshot (" << shot.size() << " bytes) differs from them in "
       << PixelsDiffering(shot, cursor_on) << " and " << PixelsDiffering(shot, cursor_off)
       << " pixels";
 
-  EXPECT_EQ(show_->Wait(milliseconds(300)), std::nullopt) << "the credits must stay until a key";
+  EXPECT_GE(blink_changes, 4) << "the cursor did not go on blinking";
+  EXPECT_EQ(show_->Wait(milliseconds(0)), std::nullopt) << "the credits must stay until a key";
+  Type("Return");
+  EXPECT_EQ(show_->Wait(seconds(10)), 0);
+}
+
+// The largest difference of any colour channel, or -1 when the sizes differ.
+int LargestChannelDifference(const std::string& shot, const std::string& expected) {
+  if (shot.size() != expected.size()) return -1;
+  int largest = 0;
+  for (std::size_t at = 0; at < shot.size(); ++at) {
+    largest = std::max(
+        largest, std::abs(static_cast<uint8_t>(shot[at]) - static_cast<uint8_t>(expected[at])));
+  }
+  return largest;
+}
+
+// On the 1024 x 768 screen the default window is 920 x 690, the monitor's
+// 4:3 shape at 1.28 x 1.73: its picture is the renderer's, scaled as the
+// recordings scale it (whole factors, then linear filtering on the card).
+TEST_F(RealWindow, DefaultWindowShowsTheCreditsScaledSharplyTo4By3) {
+  constexpr int kWidthPx = 920, kHeightPx = 690;
+  std::string expected[2];
+  for (bool cursor_blink_on : {false, true}) {
+    RgbImage scaled;
+    ScaleSharpBilinear(ExpectedFinalScreen(cursor_blink_on), kWidthPx, kHeightPx, scaled);
+    expected[cursor_blink_on] = AsBytes(scaled);
+  }
+  StartShow({});
+  Type("space");
+  // Graphics drivers may round a blend differently by a step or two.
+  constexpr int kRoundingSteps = 2;
+  // Both cursor phases: the show has ended and waits for a key.
+  std::string shot;
+  bool seen[2] = {false, false};
+  const Clock::time_point give_up = Clock::now() + seconds(60);
+  while (!(seen[0] && seen[1]) && Clock::now() < give_up) {
+    shot = Screenshot();
+    for (bool cursor_blink_on : {false, true}) {
+      const int difference = LargestChannelDifference(shot, expected[cursor_blink_on]);
+      seen[cursor_blink_on] |= difference >= 0 && difference <= kRoundingSteps;
+    }
+    std::this_thread::sleep_for(milliseconds(40));
+  }
+  EXPECT_TRUE(seen[0] && seen[1]) << "the last screenshot (" << shot.size() << " bytes; "
+                                  << kWidthPx << " x " << kHeightPx << " is " << expected[0].size()
+                                  << ") differs from the credits by up to "
+                                  << LargestChannelDifference(shot, expected[0]) << " and "
+                                  << LargestChannelDifference(shot, expected[1]) << " colour steps";
   Type("Return");
   EXPECT_EQ(show_->Wait(seconds(10)), 0);
 }
@@ -239,17 +232,29 @@ TEST_F(RealWindow, CtrlBreakEndsTheShowWith255) {
 }
 
 TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
+  const std::string title = AsBytes(ExpectedTitlePicture());
+  // The show's clock starts with the program or later, so its title hold
+  // cannot end before this.
+  const Clock::time_point hold_over_soonest = Clock::now() + milliseconds(kTitleHoldMs);
   StartShow();
-  std::this_thread::sleep_for(seconds(1));
+  const std::string shot =
+      WatchWindow([&](const std::string& picture) { return picture == title; }, seconds(30));
+  ASSERT_EQ(shot, title) << "the window never showed the title picture";
   ASSERT_TRUE(testing::AskWindowToClose(xvfb_.display(), window_id_));
-  // The title picture alone holds until 5.5 s.
-  EXPECT_EQ(show_->Wait(seconds(3)), 255);
+  // Ended at once, not when the hold is over. (On a machine so slow that
+  // the window came up after that, only the status can be checked.)
+  const auto hold_left = std::chrono::ceil<milliseconds>(hold_over_soonest - Clock::now());
+  if (hold_left.count() > 0) {
+    EXPECT_EQ(show_->Wait(hold_left), 255) << "it did not end before the title's hold was over";
+  }
+  EXPECT_EQ(show_->Wait(seconds(30)), 255);
 }
 
 TEST(NoDisplay, OneLineErrorAndExitCode2) {
   const std::string stderr_path = TempPath("no-display-stderr");
-  Child show({ZIZIVI97_PATH, "--window"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
-             stderr_path);
+  ChildProcess show({.argv = {ZIZIVI97_PATH, "--window"},
+                     .environment_changes = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+                     .stderr_path = stderr_path});
   ASSERT_TRUE(show.started());
   EXPECT_EQ(show.Wait(seconds(20)), 2);
   const std::string message = ReadFile(stderr_path);

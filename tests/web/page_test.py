@@ -1,0 +1,236 @@
+#!/usr/bin/python3
+"""The web page in a real headless Chromium, opened from disk.
+
+Its canvas must equal, pixel for pixel, the pictures the native program
+records of the same moments; its own clock (each drawn frame's show time and
+performance.now, which the page keeps in window.zizivi97.frames) must give
+the show's durations; and nothing may go to the console or the network.
+
+    page_test.py --page build-web/zizivi97.html --native build/app/zizivi97 [unittest args]
+"""
+
+import argparse
+import base64
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+PAGE = ""
+NATIVE = ""
+
+ACT1_MS = 6278
+CYCLE_MS = 630
+HALF_CYCLE_MS = CYCLE_MS // 2
+CREDITS_HOLD_MS = 1000
+# A key this late never comes while the native stills of act 2 are taken.
+NO_KEY_MS = 60_000
+# Cycles timed before the key: their mean is exact to a frame / this.
+TIMED_CYCLES = 6
+# Longest wait for something the page is about to show.
+WAIT_S = 20
+
+
+def native_still(at_ms=None, key_at_ms=NO_KEY_MS):
+    """The RGB bytes of the native program's picture at show time at_ms."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "still.png")
+        command = [NATIVE, "--record", path, "--key-at", str(key_at_ms)]
+        if at_ms is not None:
+            command += ["--at", str(at_ms)]
+        subprocess.run(command, check=True, capture_output=True, timeout=60)
+        with Image.open(path) as image:
+            return image.convert("RGB").tobytes()
+
+
+def pixel(rgb, x, y):
+    at = (y * 720 + x) * 3
+    return tuple(rgb[at:at + 3])
+
+
+def watch_point():
+    """A pixel of the logo that is black from the end of the title hold to
+    the logo's first frame, and whose red is off through each rising half of
+    the ripple and on through each falling half."""
+    title_hold_end = 5500
+    dark = [native_still(at) for at in range(title_hold_end, ACT1_MS, 20)] + [native_still(ACT1_MS - 1)]
+    rising = [native_still(ACT1_MS + step) for step in range(10, HALF_CYCLE_MS, 60)]
+    falling = [native_still(ACT1_MS + HALF_CYCLE_MS + step) for step in range(10, HALF_CYCLE_MS, 60)]
+    for y in range(8, 400, 16):
+        for x in range(4, 720, 9):
+            if (all(pixel(still, x, y) == (0, 0, 0) for still in dark)
+                    and all(pixel(still, x, y)[0] == 0 and any(pixel(still, x, y)) for still in rising)
+                    and all(pixel(still, x, y)[0] > 0 for still in falling)):
+                return x, y
+    raise AssertionError("the native show has no pixel that is dark before the logo and "
+                         "red in the ripple's falling halves only")
+
+
+class Browser:
+    """Headless Chromium with a profile and HOME of its own, driven by chromedriver."""
+
+    def __enter__(self):
+        self.home = tempfile.mkdtemp(prefix="zizivi97-browser-")
+        options = webdriver.ChromeOptions()
+        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+        options.add_argument("--headless=new")
+        options.add_argument("--disable-gpu")
+        options.add_argument("--user-data-dir=" + os.path.join(self.home, "profile"))
+        options.add_argument("--window-size=1000,800")
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")  # the sandbox refuses to run as root
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver",
+                          env=dict(os.environ, HOME=self.home))
+        self.driver = webdriver.Chrome(service=service, options=options)
+        return self
+
+    def __exit__(self, *_):
+        self.driver.quit()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def open_page(self):
+        self.driver.get("file://" + os.path.abspath(PAGE))
+
+    def script(self, code, *arguments):
+        return self.driver.execute_script(code, *arguments)
+
+    def wait_for(self, condition, what):
+        WebDriverWait(self.driver, WAIT_S, poll_frequency=0.02).until(
+            lambda _: condition(), message="waited in vain for " + what)
+
+    def canvas(self):
+        url = self.script("return document.getElementById('screen').toDataURL('image/png')")
+        with Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))) as image:
+            self.assert_size(image)
+            return image.convert("RGB").tobytes()
+
+    @staticmethod
+    def assert_size(image):
+        if image.size != (720, 400):
+            raise AssertionError(f"the canvas is {image.size}, not 720 x 400")
+
+    def wait_for_picture(self, expected, what):
+        self.wait_for(lambda: self.canvas() == expected, what)
+
+    def frames(self):
+        return self.script("return window.zizivi97.frames")
+
+    def watch_pixels(self, points):
+        """From now on every drawn frame is kept with the colours at these points."""
+        self.script("""
+            const points = arguments[0];
+            const context = document.getElementById('screen').getContext('2d');
+            window.watched = [];
+            window.zizivi97.onframe = frame => window.watched.push({
+                show_ms: frame.show_ms, page_ms: frame.page_ms,
+                colours: points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data))
+            });""", points)
+
+    def watched(self):
+        return self.script("return window.watched")
+
+    def press(self, *keys):
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def console_messages(self):
+        """Everything the page logged, failed requests included, but Chromium's
+        hint about this test's own reading of the canvas at every frame."""
+        return [entry["message"] for entry in self.driver.get_log("browser")
+                if "willReadFrequently" not in entry["message"]]
+
+
+def falling_starts(watched, index):
+    """Page times at which the watched pixel's red comes on."""
+    starts, red_before = [], None
+    for frame in watched:
+        red = frame["colours"][index][0] > 0
+        if red and red_before is False:
+            starts.append(frame["page_ms"])
+        red_before = red
+    return starts
+
+
+class PageTest(unittest.TestCase):
+    def test_plays_the_show_exactly(self):
+        title = native_still(3000)
+        credits_hold = native_still(NO_KEY_MS + CREDITS_HOLD_MS // 2, key_at_ms=NO_KEY_MS)
+        credits_final = native_still(key_at_ms=NO_KEY_MS)
+        point = watch_point()
+
+        with Browser() as browser:
+            browser.open_page()
+            browser.wait_for_picture(title, "the title picture")
+            browser.watch_pixels([point])
+            browser.wait_for(lambda: len(falling_starts(browser.watched(), 0)) > TIMED_CYCLES,
+                             f"{TIMED_CYCLES} ripple cycles")
+            browser.press(" ")
+            browser.wait_for_picture(credits_hold, "the credits")
+            browser.wait_for(lambda: browser.script("return window.zizivi97.exitCode") == 0,
+                             "the end of the show")
+            # The cursor blinks under the credits: on, then off again.
+            browser.wait_for_picture(credits_final, "the credits with the cursor on")
+            browser.wait_for_picture(credits_hold, "the credits with the cursor off")
+            self.assertIn("exit code 0", browser.driver.title)
+
+            frames, watched = browser.frames(), browser.watched()
+            self.assertEqual(browser.console_messages(), [])
+
+        # The title's frame is the only one before the end of its hold; the
+        # logo's first frame is the first after it to light the point.
+        first_frame_ms = frames[0]["page_ms"]
+        logo_ms = next(frame["page_ms"] for frame in watched
+                       if frame["show_ms"] > frames[0]["show_ms"] and any(frame["colours"][0][:3]))
+        act1_ms = logo_ms - first_frame_ms
+        starts = falling_starts(watched, 0)[:TIMED_CYCLES + 1]
+        cycle_ms = (starts[-1] - starts[0]) / TIMED_CYCLES
+        print(f"first frame {first_frame_ms:.1f} ms after opening; act 1 {act1_ms:.1f} ms; "
+              f"ripple cycle {cycle_ms:.1f} ms (mean of {TIMED_CYCLES}); {len(frames)} frames drawn")
+        self.assertAlmostEqual(act1_ms, ACT1_MS, delta=ACT1_MS / 100)
+        self.assertAlmostEqual(cycle_ms, CYCLE_MS, delta=CYCLE_MS / 100)
+
+    def test_click_or_tap_ends_the_logo(self):
+        credits_hold = native_still(NO_KEY_MS + CREDITS_HOLD_MS // 2, key_at_ms=NO_KEY_MS)
+        with Browser() as browser:
+            browser.open_page()
+            browser.wait_for(lambda: browser.frames() and
+                             browser.frames()[-1]["show_ms"] > ACT1_MS + CYCLE_MS, "the logo")
+            browser.driver.find_element(By.ID, "screen").click()
+            browser.wait_for_picture(credits_hold, "the credits")
+            self.assertEqual(browser.console_messages(), [])
+
+    def test_ctrl_pause_is_ctrl_break(self):
+        with Browser() as browser:
+            browser.open_page()
+            browser.wait_for(lambda: browser.frames() and
+                             browser.frames()[-1]["show_ms"] > ACT1_MS + CYCLE_MS, "the logo")
+            ActionChains(browser.driver).key_down(Keys.CONTROL).send_keys(Keys.PAUSE).key_up(
+                Keys.CONTROL).perform()
+            browser.wait_for(lambda: browser.script("return window.zizivi97.exitCode") == 255,
+                             "the show stopped with exit code 255")
+            status = browser.script("return document.getElementById('status').textContent")
+            self.assertIn("Ctrl-Break", status)
+            self.assertIn("exit code 255", browser.driver.title)
+            self.assertEqual(browser.console_messages(), [])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--native", required=True)
+    arguments, rest = parser.parse_known_args()
+    PAGE, NATIVE = arguments.page, arguments.native
+    if not os.path.exists(PAGE):
+        sys.exit(f"page_test.py: {PAGE} does not exist: build it with ./dev web")
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -1,0 +1,40 @@
+#pragma once
+// The page's picture: the text screen drawn by the VGA renderer into the
+// page's <canvas>, at most once per animation frame, with the cursor
+// blinking as the VGA blinks it.
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/machine.h"
+#include "screen/text_screen.h"
+#include "vga/vga_renderer.h"
+
+namespace zizivi {
+
+class BrowserCanvas {
+ public:
+  // Starts drawing on the page's animation frames; `started_at_ms` is the
+  // page time (performance.now) at which the show started.
+  explicit BrowserCanvas(double started_at_ms);
+  BrowserCanvas(const BrowserCanvas&) = delete;
+  BrowserCanvas& operator=(const BrowserCanvas&) = delete;
+
+  // Shows the screen from the next animation frame on, until the next call.
+  void Show(const TextScreen& screen, ShowTimeMs at_ms);
+
+ private:
+  static int OnAnimationFrame(double page_time_ms, void* self);
+  bool CursorBlinkOn(double page_time_ms) const;
+  void Draw(double page_time_ms);
+
+  double started_at_ms_;
+  TextScreen screen_;
+  ShowTimeMs shown_at_ms_ = 0;
+  bool pending_ = false;
+  bool cursor_drawn_on_ = false;
+  RgbImage image_;
+  std::vector<uint8_t> rgba_;
+};
+
+}  // namespace zizivi

@@ -1,0 +1,38 @@
+#pragma once
+// The page's keyboard: key presses anywhere on the page, and a click or tap
+// on the picture as a key (a phone has no keyboard to end the logo with).
+
+#include <emscripten/html5.h>
+
+#include <deque>
+#include <optional>
+
+#include "screen/machine.h"
+
+namespace zizivi {
+
+class BrowserInput {
+ public:
+  BrowserInput();
+  BrowserInput(const BrowserInput&) = delete;
+  BrowserInput& operator=(const BrowserInput&) = delete;
+
+  std::optional<Key> TakeKey();
+  bool TakeBreak();
+  // From now on keys are left to the browser.
+  void Stop() { stopped_ = true; }
+
+ private:
+  static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self);
+  static EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* self);
+  static EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent*, void* self);
+  void Add(Key key);
+
+  static constexpr std::size_t kMaxWaitingKeys = 64;
+
+  std::deque<Key> keys_;
+  bool break_pressed_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace zizivi

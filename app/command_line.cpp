@@ -32,6 +32,7 @@ struct Typed {
   std::string key_at;
   std::string at;
   bool loop = false;
+  std::string aspect;
   std::string color;
 };
 
@@ -70,6 +71,10 @@ const OptionEntry kOptions[] = {
      "with --record FILE.png: the frame shown at MS\n(default: the end)"},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
      "with --record FILE.gif: play forever instead of once"},
+    {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
+     "with --record to any file but .cast: 720 x 540, the shape\n"
+     "the monitor showed (default: 720 x 400, a pixel a dot;\n"
+     "an MP4 is twice that both ways)"},
     {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it\n"
      "shows), 24bit, 256 or 16; also for --record FILE.cast"},
@@ -169,6 +174,7 @@ class Checker {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (typed_.loop) return UsageError{"--loop is for --record only"};
+    if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
     if (typed_.window && Given("--color")) {
       return UsageError{"--color is for the terminal and .cast recordings only"};
     }
@@ -200,6 +206,15 @@ class Checker {
     }
     if (settings.loop && format != RecordingFormat::kGif) {
       return UsageError{"--loop is for .gif recordings only"};
+    }
+    if (Given("--aspect")) {
+      if (typed_.aspect != "4:3") {
+        return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
+      }
+      if (format == RecordingFormat::kCast) {
+        return UsageError{"--aspect is for .gif, .png, .mp4 and .webm recordings only"};
+      }
+      settings.shape = PictureShape::kMonitor;
     }
     if (Given("--key-at")) {
       settings.key_at_ms = WholeNumberIn(typed_.key_at, {0, kLatestKeyAtMs});
@@ -284,9 +299,8 @@ std::string VersionText() {
   return std::string("zizivi97 ") + ZIZIVI_VERSION + "\n";
 }
 
-std::string UsageErrorText(const UsageError& error) {
-  return "zizivi97: " + error.message + "\n" + kUsageLine +
-         "Try 'zizivi97 --help' for more information.\n";
+std::string UsageErrorEnding() {
+  return std::string(kUsageLine) + "Try 'zizivi97 --help' for more information.\n";
 }
 
 }  // namespace zizivi

@@ -28,8 +28,8 @@ Request ReadCommandLine(int argc, const char* const* argv);
 std::string HelpText();
 // "zizivi97 1.0.0" and a line end.
 std::string VersionText();
-// What is printed on standard error for a usage error: the message, the
-// usage line and where to read more; the same ending for every error.
-std::string UsageErrorText(const UsageError& error);
+// What follows every usage error's message on standard error: the usage
+// line and where to read more.
+std::string UsageErrorEnding();
 
 }  // namespace zizivi

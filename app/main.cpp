@@ -1,45 +1,52 @@
-// zizivi97: the K9T ZIZIVI 97 text-mode intro.
+// zizivi97: the K9T ZIZIVI 97 text-mode intro. The one place that prints how
+// a run ended and exits with its code.
 
 #include <cstdio>
 #include <variant>
 
 #include "app/command_line.h"
 #include "recordings/record_show.h"
+#include "screen/outcome.h"
 #include "terminal/run_in_terminal.h"
 #include "window/window_module.h"
 
 namespace {
-
-constexpr int kUsageErrorExitCode = 2;
 
 template <class... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
 
+zizivi::Outcome Run(const zizivi::Request& request) {
+  using namespace zizivi;
+  return std::visit(Overloaded{
+                        [](const UsageError& error) {
+                          return Outcome::Failed(exit_code::kUsageError, error.message);
+                        },
+                        [](HelpWanted) { return Outcome::Reported(HelpText()); },
+                        [](VersionWanted) { return Outcome::Reported(VersionText()); },
+                        [](const TerminalSettings& settings) { return RunInTerminal(settings); },
+                        [](const WindowSettings& settings) { return RunInWindowModule(settings); },
+                        [](const RecordingSettings& settings) { return RecordShow(settings); },
+                    },
+                    request);
+}
+
+// `text` with a line end after it unless it has one.
+void PrintLines(const std::string& text, std::FILE* stream) {
+  std::fputs(text.c_str(), stream);
+  if (!text.empty() && text.back() != '\n') std::fputc('\n', stream);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const zizivi::Request request = zizivi::ReadCommandLine(argc, argv);
-  return std::visit(
-      Overloaded{
-          [](const zizivi::UsageError& error) {
-            std::fputs(zizivi::UsageErrorText(error).c_str(), stderr);
-            return kUsageErrorExitCode;
-          },
-          [](zizivi::HelpWanted) {
-            std::fputs(zizivi::HelpText().c_str(), stdout);
-            return 0;
-          },
-          [](zizivi::VersionWanted) {
-            std::fputs(zizivi::VersionText().c_str(), stdout);
-            return 0;
-          },
-          [](const zizivi::TerminalSettings& settings) { return zizivi::RunInTerminal(settings); },
-          [](const zizivi::WindowSettings& settings) {
-            return zizivi::RunInWindowModule(settings);
-          },
-          [](const zizivi::RecordingSettings& settings) { return zizivi::RecordShow(settings); },
-      },
-      request);
+  const zizivi::Outcome outcome = Run(request);
+  PrintLines(outcome.report, stdout);
+  if (!outcome.error.empty()) std::fprintf(stderr, "zizivi97: %s\n", outcome.error.c_str());
+  if (std::holds_alternative<zizivi::UsageError>(request)) {
+    std::fputs(zizivi::UsageErrorEnding().c_str(), stderr);
+  }
+  return outcome.exit_code;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "screen/outcome.h"
 #include "screen/program_exit.h"
 
 namespace zizivi {
@@ -10,7 +11,6 @@ namespace zizivi {
 namespace {
 
 constexpr uint8_t kStartColour = 15;
-constexpr int kGraphicsErrorExitCode = 1;
 
 // Visits the pixels of Bresenham's walk from the end point with the smaller
 // y, so a line has the same pixels whichever way round it is given.
@@ -138,7 +138,7 @@ void RasterCanvas::RequireGraphics() {
   if (in_graphics_) return;
   console_.WriteText("BGI Error: Graphics not initialized (use InitGraph)");
   console_.LineEnd();
-  throw ProgramExit{kGraphicsErrorExitCode};
+  throw ProgramExit{exit_code::kGraphicsFailed};
 }
 
 void RasterCanvas::PlotLine(int x1, int y1, int x2, int y2) {

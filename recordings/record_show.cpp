@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -28,7 +27,6 @@ namespace zizivi {
 
 namespace {
 
-constexpr int kCannotWrite = 1;
 constexpr Key kRecordedKey{' ', 0};
 
 std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
@@ -38,13 +36,15 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
       return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
                                           CastColourMode(settings.colour_choice));
     case RecordingFormat::kGif:
-      return std::make_unique<GifWriter>(file, settings.loop);
+      return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
     case RecordingFormat::kPng:
-      return std::make_unique<PngWriter>(file, settings.still_at_ms);
+      return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
     case RecordingFormat::kMp4:
-      return std::make_unique<VideoWriter>(file, VideoFormat::kMp4, settings.frames_per_second);
+      return std::make_unique<VideoWriter>(file, VideoFormat::kMp4, settings.frames_per_second,
+                                           settings.shape);
     case RecordingFormat::kWebm:
-      return std::make_unique<VideoWriter>(file, VideoFormat::kWebm, settings.frames_per_second);
+      return std::make_unique<VideoWriter>(file, VideoFormat::kWebm, settings.frames_per_second,
+                                           settings.shape);
   }
   return nullptr;
 }
@@ -107,22 +107,21 @@ RecordingReport WriteRecording(const RecordingSettings& settings) {
   return {recorder->Summary(), file.bytes_written(), end_ms};
 }
 
-int RecordShow(const RecordingSettings& settings) {
+Outcome RecordShow(const RecordingSettings& settings) {
   // Past a file size limit a write should fail and be reported, not end the
   // program with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string shown_path = PrintablePath(settings.path);
   try {
     const RecordingReport report = WriteRecording(settings);
-    std::printf("wrote %s: %s, %s\n", shown_path.c_str(), report.summary.c_str(),
-                SizeText(report.bytes).c_str());
-    return 0;
+    return Outcome::Reported("wrote " + shown_path + ": " + report.summary + ", " +
+                             SizeText(report.bytes));
   } catch (const RecordingError& error) {
-    std::fprintf(stderr, "zizivi97: %s\n", error.what());
+    return Outcome::Failed(exit_code::kCannotWrite, error.what());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "zizivi97: cannot record %s: %s\n", shown_path.c_str(), error.what());
+    return Outcome::Failed(exit_code::kCannotWrite,
+                           "cannot record " + shown_path + ": " + error.what());
   }
-  return kCannotWrite;
 }
 
 }  // namespace zizivi

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "recordings/recorded_picture.h"
 #include "screen/machine.h"
+#include "screen/outcome.h"
 #include "terminal/colour_choice.h"
 
 namespace zizivi {
@@ -24,6 +26,7 @@ struct RecordingSettings {
   std::optional<ShowTimeMs> key_at_ms;               // when the key ending act 2 comes
   std::optional<ShowTimeMs> still_at_ms;             // .png: the frame shown at this show time
   bool loop = false;                                 // .gif: play forever
+  PictureShape shape = PictureShape::kDots;          // .gif, .png: 720 x 400 or 4:3
   ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
 };
 
@@ -31,10 +34,9 @@ struct RecordingSettings {
 // recording for hours.
 inline constexpr ShowTimeMs kLatestKeyAtMs = 10 * 60 * 1000;
 
-// Records the show to settings.path; prints what was written, or one line
-// saying why not. Returns the process exit code: 0, or 1 when the file could
-// not be written.
-int RecordShow(const RecordingSettings& settings);
+// Records the show to settings.path; the outcome reports what was written,
+// or says why not (exit code 1: the file could not be written).
+Outcome RecordShow(const RecordingSettings& settings);
 
 struct RecordingReport {
   std::string summary;  // "123 frames"

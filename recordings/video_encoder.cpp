@@ -23,7 +23,7 @@ namespace zizivi {
 namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
-constexpr int kMp4DotRepeat = 2;  // each VGA dot becomes 2 x 2 pixels
+constexpr int kMp4PixelRepeat = 2;  // each pixel becomes 2 x 2
 
 std::string ErrorText(int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -157,9 +157,9 @@ FormatChoice ChoiceFor(VideoFormat format) {
 
 }  // namespace
 
-VideoSize EncodedSize(VideoFormat format) {
-  const int repeat = format == VideoFormat::kMp4 ? kMp4DotRepeat : 1;
-  return {kVgaWidthPx * repeat, kVgaHeightPx * repeat};
+VideoSize EncodedSize(VideoFormat format, VideoSize picture) {
+  const int repeat = format == VideoFormat::kMp4 ? kMp4PixelRepeat : 1;
+  return {picture.width_px * repeat, picture.height_px * repeat};
 }
 
 struct VideoEncoder::Ffmpeg {
@@ -198,13 +198,13 @@ struct VideoEncoder::Ffmpeg {
   AVPacket* packet = nullptr;
 };
 
-VideoEncoder::VideoEncoder(VideoFormat format, int frames_per_second)
+VideoEncoder::VideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture)
     : ffmpeg_(std::make_unique<Ffmpeg>()) {
   // Failures come back as errors and are reported in one line of our own.
   av_log_set_level(AV_LOG_QUIET);
   Ffmpeg& f = *ffmpeg_;
   const FormatChoice choice = ChoiceFor(format);
-  const VideoSize size = EncodedSize(format);
+  const VideoSize size = EncodedSize(format, picture);
 
   Check(avformat_alloc_output_context2(&f.format, nullptr, choice.muxer, nullptr), "container");
   f.writer = f.file.OpenWriter();
@@ -262,9 +262,9 @@ VideoEncoder::VideoEncoder(VideoFormat format, int frames_per_second)
   Check(av_frame_get_buffer(f.frame, 0), "frame buffer");
 
   // Nearest-neighbour: a dot is copied, never blended with its neighbours.
-  f.scaler =
-      sws_getContext(kVgaWidthPx, kVgaHeightPx, AV_PIX_FMT_RGB24, size.width_px, size.height_px,
-                     choice.pixels, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  f.scaler = sws_getContext(picture.width_px, picture.height_px, AV_PIX_FMT_RGB24, size.width_px,
+                            size.height_px, choice.pixels, SWS_POINT | SWS_ACCURATE_RND, nullptr,
+                            nullptr, nullptr);
   if (f.scaler == nullptr)
     throw std::runtime_error("no colour conversion to " +
                              std::string(av_get_pix_fmt_name(choice.pixels)));

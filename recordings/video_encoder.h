@@ -14,10 +14,10 @@
 namespace zizivi {
 
 enum class VideoFormat {
-  // H.264 in MP4, 4:2:0, every VGA dot doubled both ways so each colour
-  // sample covers exactly one dot and coloured text keeps sharp edges.
+  // H.264 in MP4, 4:2:0, every pixel doubled both ways so each colour
+  // sample covers exactly one and coloured text keeps sharp edges.
   kMp4,
-  // VP9 in WebM, 4:4:4 at the VGA's own 720 x 400: a colour sample a dot.
+  // VP9 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
   kWebm,
 };
 
@@ -25,18 +25,19 @@ struct VideoSize {
   int width_px = 0, height_px = 0;
 };
 
-// The encoded picture size for a format.
-VideoSize EncodedSize(VideoFormat format);
+// The encoded size of pictures of `picture` size.
+VideoSize EncodedSize(VideoFormat format, VideoSize picture);
 
 class VideoEncoder {
  public:
-  // Throws std::runtime_error when the encoder cannot be set up.
-  VideoEncoder(VideoFormat format, int frames_per_second);
+  // Pictures of `picture` size, even on both sides. Throws
+  // std::runtime_error when the encoder cannot be set up.
+  VideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture);
   ~VideoEncoder();
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-  // The next frame shows `picture` (720 x 400).
+  // The next frame shows `picture`, of the size given at the start.
   void AddFrame(const RgbImage& picture);
   // The next frame shows the same picture as the one before, without
   // converting it again; the encoder turns it into a frame of almost no bytes.

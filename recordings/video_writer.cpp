@@ -4,10 +4,21 @@
 
 namespace zizivi {
 
-VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second)
+namespace {
+
+VideoSize PictureSizeOf(PictureShape shape) {
+  const PictureSize size = RecordedPictureSize(shape);
+  return {size.width_px, size.height_px};
+}
+
+}  // namespace
+
+VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
+                         PictureShape shape)
     : file_(file),
       format_(format),
-      encoder_(format, frames_per_second),
+      shape_(shape),
+      encoder_(format, frames_per_second, PictureSizeOf(shape)),
       frames_per_second_(frames_per_second) {}
 
 void VideoWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
@@ -29,7 +40,7 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
 }
 
 std::string VideoWriter::Summary() const {
-  const VideoSize size = EncodedSize(format_);
+  const VideoSize size = EncodedSize(format_, PictureSizeOf(shape_));
   return std::to_string(encoder_.frames()) + " frames at " + std::to_string(frames_per_second_) +
          " a second, " + std::to_string(size.width_px) + " x " + std::to_string(size.height_px);
 }
@@ -54,7 +65,7 @@ void VideoWriter::Encode(const TextScreen& screen) {
     encoder_.RepeatFrame();
     return;
   }
-  RenderScreen(screen, /*cursor_blink_on=*/true, rendered_);
+  RecordedPicture(screen, shape_, dots_, rendered_);
   encoded_revision_ = screen.revision();
   if (have_encoded_ && rendered_.rgb == picture_.rgb) {
     encoder_.RepeatFrame();

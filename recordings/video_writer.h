@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "recordings/recorded_picture.h"
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
 #include "recordings/video_encoder.h"
@@ -17,7 +18,8 @@ class VideoWriter final : public Recorder {
  public:
   // The console must present every change (no frame pacing of its own):
   // the frames are taken from those pictures at the video's frame times.
-  VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second);
+  VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
+              PictureShape shape = PictureShape::kDots);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -33,6 +35,7 @@ class VideoWriter final : public Recorder {
 
   SafeFile& file_;
   VideoFormat format_;
+  PictureShape shape_;
   VideoEncoder encoder_;
   int frames_per_second_;
   TextScreen shown_;  // the screen presented last
@@ -43,6 +46,7 @@ class VideoWriter final : public Recorder {
 
   RgbImage picture_;  // the picture encoded last
   RgbImage rendered_;
+  RgbImage dots_;  // scratch for the monitor's shape
   uint64_t encoded_revision_ = 0;
   bool have_encoded_ = false;
 };

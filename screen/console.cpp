@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "screen/outcome.h"
 #include "screen/program_exit.h"
 
 namespace zizivi {
@@ -135,7 +136,7 @@ void Console::CheckBreak() {
   screen_.PutCode('^');
   screen_.PutCode('C');
   screen_.LineEnd();
-  throw ProgramExit{255};
+  throw ProgramExit{exit_code::kBreak};
 }
 
 void Console::TakeArrivedKeys() {

@@ -2,6 +2,7 @@
 
 #include "credits/credits.h"
 #include "raster_logo/raster_logo.h"
+#include "screen/outcome.h"
 #include "screen/program_exit.h"
 #include "title/title.h"
 
@@ -50,7 +51,7 @@ int RunShow(Console& console, RasterCanvas& canvas) {
   } catch (const ProgramExit& exit) {
     return exit.exit_code;
   }
-  return 0;
+  return exit_code::kSuccess;
 }
 
 }  // namespace zizivi

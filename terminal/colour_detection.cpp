@@ -14,11 +14,13 @@ std::string_view Value(const char* variable) {
 }
 
 // GNU screen drops 24-bit colour codes, and passes COLORTERM on from the
-// terminal it was started in. Inside it, TERM is screen* or STY is set;
-// tmux sets TERM=screen* too, but also TMUX, and converts what it is sent.
+// terminal it was started in. It sets STY in its windows (also seen through
+// a tmux inside it, which then converts for screen and would not send 24-bit
+// colour either) and TERM=screen*; tmux sets TERM=screen* too, but also TMUX,
+// and converts what it is sent for its own terminal.
 bool InsideGnuScreen(const TerminalEnvironment& environment) {
-  if (environment.tmux != nullptr) return false;
-  return environment.sty != nullptr || Value(environment.term).starts_with("screen");
+  if (environment.sty != nullptr) return true;
+  return environment.tmux == nullptr && Value(environment.term).starts_with("screen");
 }
 
 bool SaysTrueColour(const TerminalEnvironment& environment) {

@@ -1,6 +1,5 @@
 #include "terminal/run_in_terminal.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "show/show.h"
 #include "terminal/colour_detection.h"
+#include "terminal/posix_terminal.h"
 #include "terminal/terminal_session.h"
 #include "terminal/terminal_signals.h"
 #include "terminal/tty_state.h"
@@ -16,12 +16,8 @@ namespace zizivi {
 
 namespace {
 
-constexpr int kBadEnvironment = 2;
-constexpr int kInternalError = 70;
-
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "zizivi97: %s\n", why.c_str());
-  return kBadEnvironment;
+Outcome Refuse(const std::string& why) {
+  return Outcome::Failed(exit_code::kBadEnvironment, why);
 }
 
 // Why this terminal cannot take the show, or "" when it can.
@@ -44,7 +40,7 @@ std::string CheckTerminal(const TtyState& tty, const ColourDecision& colours) {
 
 }  // namespace
 
-int RunInTerminal(const TerminalSettings& settings) {
+Outcome RunInTerminal(const TerminalSettings& settings) {
   std::string error;
   auto tty = TtyState::Open(error);
   if (!tty) return Refuse(error);
@@ -61,15 +57,18 @@ int RunInTerminal(const TerminalSettings& settings) {
     return Refuse("cannot set the terminal's input mode");
   }
 
-  TerminalSession session(*tty, colours.mode, tty->Size().value_or(TerminalSize{kColumns, kRows}));
-  int exit_code = kInternalError;
+  PosixTerminal machine(*tty);
+  TerminalSession session({machine, machine, machine}, colours.mode,
+                          tty->Size().value_or(TerminalSize{kColumns, kRows}),
+                          settings.frames_per_second);
+  Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
     Console console(session, session, session, {settings.frames_per_second});
-    exit_code = RunShow(console);
+    outcome.exit_code = RunShow(console);
     console.PresentNow();
   } catch (const std::exception& failure) {
-    error = failure.what();
+    outcome.error = failure.what();
   }
   {
     terminal_signals::TerminalWriteGuard guard;
@@ -77,8 +76,7 @@ int RunInTerminal(const TerminalSettings& settings) {
     tty->Restore();
     terminal_signals::Uninstall();
   }
-  if (!error.empty()) std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
-  return exit_code;
+  return outcome;
 }
 
 }  // namespace zizivi

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screen/outcome.h"
 #include "terminal/colour_choice.h"
 
 namespace zizivi {
@@ -10,8 +11,8 @@ struct TerminalSettings {
   ColourChoice colour_choice = ColourChoice::kAuto;
 };
 
-// Runs the show in the terminal on standard input and output; returns the
-// process exit code.
-int RunInTerminal(const TerminalSettings& settings);
+// Runs the show in the terminal on standard input and output; returns how
+// it ended once the terminal is as it was.
+Outcome RunInTerminal(const TerminalSettings& settings);
 
 }  // namespace zizivi

@@ -1,24 +1,31 @@
 #pragma once
-// The show's machine on a real terminal: the monotonic clock, the keys typed
-// at the terminal and the frames drawn on it, with what signals ask for
-// (repaint after a resize or a resume, Ctrl-C as Ctrl-Break) handled between.
+// The show's machine on a real terminal: show time kept by the monotonic
+// clock, the keys typed at the terminal and the frames drawn on it, with
+// what signals ask for (repaint after a resize or a resume, Ctrl-C as
+// Ctrl-Break) handled between. The machine itself comes in through the
+// session's ports.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen/machine.h"
-#include "terminal/frame_encoder.h"
 #include "terminal/key_parser.h"
+#include "terminal/session_ports.h"
 #include "terminal/terminal_encoder.h"
-#include "terminal/tty_state.h"
 
 namespace zizivi {
 
 class TerminalSession final : public Clock, public Keyboard, public Display {
  public:
-  TerminalSession(const TtyState& tty, ColourMode colour_mode, TerminalSize size);
-  ~TerminalSession();
+  struct Ports {
+    MonotonicClock& clock;
+    TerminalLine& line;
+    SignalEvents& signals;
+  };
+  // `frames_per_second` as the console is given: repaints keep to it too.
+  TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -36,24 +43,31 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
 
  private:
   void HandleSignals();
-  void ReadKeys();
+  void ReadInput();
   void Resize(TerminalSize size);
-  void Repaint();
-  std::string RestoreBytes(bool synchronized_output_open) const;
+  void MarkForRepaint();
+  int64_t RepaintSlotNs() const { return last_write_ns_ + frame_interval_ns_; }
+  void RepaintIfDue();
   void Rebase(std::optional<int64_t> stopped_at_ns);
-  void SendFrame(const std::string& bytes);
-  void Send(const std::string& bytes);
-  void TerminalGone();
-  void ArmDeadlineTimer(int64_t deadline_ns);
+  std::string RestoreBytes(bool synchronized_output_open) const;
+  void SendFrame(std::string_view bytes);
+  void Send(std::string_view bytes);
+  int64_t MonotonicMs() const;
 
-  const TtyState& tty_;
-  int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
+  MonotonicClock& clock_;
+  TerminalLine& line_;
+  SignalEvents& signals_;
   TerminalEncoder encoder_;
   TerminalSize size_;
   KeyParser keys_;
+  int64_t frame_interval_ns_ = 0;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;
   ShowTimeMs waiting_until_ms_ = 0;
+  int64_t last_write_ns_ = 0;
+  // What the terminal shows is in doubt (a resize, a resume): the screen is
+  // sent whole at the next frame slot.
+  bool repaint_due_ = false;
   bool input_open_ = true;
   bool output_open_ = true;
   bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "posix/ending_signals.h"
+#include "screen/outcome.h"
 #include "terminal/monotonic_clock.h"
 
 namespace zizivi::terminal_signals {
@@ -99,7 +100,6 @@ void OnTerminatingSignal(int signal_number) {
 // now, whatever the show is waiting for (a long hold, a terminal that takes
 // no output). Ends as Ctrl-Break does, with "^C" below the show.
 constexpr int64_t kSecondBreakWaitNs = 100'000'000;
-constexpr int kBreakExitCode = 255;
 
 [[noreturn]] void EndAtSecondBreak() {
   WriteRestoreBytes(MonotonicNs() + kSecondBreakWaitNs);
@@ -109,7 +109,7 @@ constexpr int kBreakExitCode = 255;
   [[maybe_unused]] ssize_t ignored = write(fd, kCaretC, sizeof kCaretC - 1);
   tcsetattr(state.target.tty_fd, TCSANOW, &state.target.saved);
   tcflush(state.target.tty_fd, TCIFLUSH);
-  _exit(kBreakExitCode);
+  _exit(exit_code::kBreak);
 }
 
 void OnStop(int signal_number);

@@ -23,7 +23,7 @@ if not os.path.exists(page):
 home = tempfile.mkdtemp(prefix="zizivi97-screenshot-")
 options = webdriver.ChromeOptions()
 options.binary_location = "/usr/bin/chromium"
-for argument in ["--headless=new", "--disable-gpu", "--hide-scrollbars", "--window-size=800,640",
+for argument in ["--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--hide-scrollbars", "--window-size=800,640",
                  "--user-data-dir=" + os.path.join(home, "profile")]:
     options.add_argument(argument)
 if os.geteuid() == 0:

@@ -1,7 +1,7 @@
 #pragma once
-// The page's picture: the text screen drawn by the VGA renderer into the
-// page's <canvas>, at most once per animation frame, with the cursor
-// blinking as the VGA blinks it.
+// The page's picture: the text screen drawn by the VGA renderer into a
+// 720 x 400 canvas at most once per animation frame, the cursor blinking as
+// the VGA blinks it, and shown scaled sharply to fit the page.
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +27,7 @@ class BrowserCanvas {
   static int OnAnimationFrame(double page_time_ms, void* self);
   bool CursorBlinkOn(double page_time_ms) const;
   void Draw(double page_time_ms);
+  void ShowOnView();
 
   double started_at_ms_;
   TextScreen screen_;

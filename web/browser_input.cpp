@@ -9,7 +9,7 @@ namespace zizivi {
 
 namespace {
 
-constexpr const char* kPictureSelector = "#screen";
+constexpr const char* kPictureSelector = "#view";
 // What a click or a tap gives: the key the recordings press too.
 constexpr Key kPointerKey{' ', 0};
 

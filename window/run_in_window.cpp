@@ -1,7 +1,6 @@
 #include "window/run_in_window.h"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,8 +12,6 @@
 namespace zizivi {
 
 namespace {
-
-constexpr int kNoDisplayExitCode = 2;
 
 // After the show the credits stay in the window, the cursor blinking under
 // them, until a key is pressed or the window is closed. Keys typed before
@@ -28,22 +25,19 @@ void HoldCredits(VgaWindow& window) {
 
 }  // namespace
 
-int RunInWindow(const WindowSettings& settings) {
+Outcome RunInWindow(const WindowSettings& settings) {
   std::string error;
   const std::unique_ptr<VgaWindow> window = VgaWindow::Open(settings.scale, error);
-  if (!window) {
-    std::fprintf(stderr, "zizivi97: %s\n", error.c_str());
-    return kNoDisplayExitCode;
-  }
+  if (!window) return Outcome::Failed(exit_code::kBadEnvironment, error);
   WindowClock clock(*window);
   WindowKeyboard keyboard(*window);
   WindowDisplay display(*window);
   Console console(clock, keyboard, display, ConsoleSettings{settings.frames_per_second});
-  const int exit_code = RunShow(console);
-  if (window->close_requested()) return exit_code;
+  const int show_exit_code = RunShow(console);
+  if (window->close_requested()) return Outcome::Ended(show_exit_code);
   console.PresentNow();
-  if (exit_code == 0) HoldCredits(*window);
-  return exit_code;
+  if (show_exit_code == exit_code::kSuccess) HoldCredits(*window);
+  return Outcome::Ended(show_exit_code);
 }
 
 }  // namespace zizivi

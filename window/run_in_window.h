@@ -1,11 +1,12 @@
 #pragma once
 
+#include "screen/outcome.h"
 #include "window/window_settings.h"
 
 namespace zizivi {
 
-// Runs the show in a window that looks like VGA text mode; returns the
-// process exit code.
-int RunInWindow(const WindowSettings& settings);
+// Runs the show in a window that looks like VGA text mode; returns how it
+// ended.
+Outcome RunInWindow(const WindowSettings& settings);
 
 }  // namespace zizivi

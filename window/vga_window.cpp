@@ -16,9 +16,6 @@ constexpr const char* kWindowTitle = "zizivi97";
 // "Comfortably": the default window leaves a margin of the desktop free.
 constexpr double kDesktopShare = 0.9;
 
-// The monitor showed the 720 x 400 picture in the 4:3 shape of its tube.
-constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
-
 // SDL falls back quietly on drivers that draw into memory only (evdev is
 // the dummy with keyboard devices): for a window nobody can see or type
 // into, that is no display at all.

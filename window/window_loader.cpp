@@ -1,6 +1,5 @@
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -11,18 +10,15 @@ namespace zizivi {
 
 namespace {
 
-constexpr int kNoWindowExitCode = 2;
-
-int Refuse(const std::string& why) {
-  std::fprintf(stderr, "zizivi97: cannot open a window: %s\n", why.c_str());
-  return kNoWindowExitCode;
+Outcome Refuse(const std::string& why) {
+  return Outcome::Failed(exit_code::kBadEnvironment, "cannot open a window: " + why);
 }
 
 }  // namespace
 
 // Only the program's own folder is looked in, never a search path or the
 // working directory, so nothing outside can change what is loaded.
-int RunInWindowModule(const WindowSettings& settings) {
+Outcome RunInWindowModule(const WindowSettings& settings) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return Refuse("cannot find the program's folder: " + error.message());
@@ -32,7 +28,9 @@ int RunInWindowModule(const WindowSettings& settings) {
   // Kept loaded to the end: SDL2 and its libraries may run code at exit.
   const auto entry = reinterpret_cast<WindowEntry>(dlsym(handle, kWindowEntryName));
   if (entry == nullptr) return Refuse(module + " has no " + kWindowEntryName);
-  return entry(&settings);
+  char error_text[kWindowErrorSize] = "";
+  const int code = entry(&settings, error_text, sizeof error_text);
+  return Outcome::Failed(code, error_text);
 }
 
 }  // namespace zizivi

@@ -1,15 +1,9 @@
 #include "window/window_machine.h"
 
+#include "screen/outcome.h"
 #include "screen/program_exit.h"
 
 namespace zizivi {
-
-namespace {
-
-// Closing the window ends the show as Ctrl-Break does.
-constexpr int kClosedExitCode = 255;
-
-}  // namespace
 
 ShowTimeMs WindowClock::NowMs() {
   const auto elapsed = std::chrono::steady_clock::now() - started_at_;
@@ -18,7 +12,8 @@ ShowTimeMs WindowClock::NowMs() {
 
 void WindowClock::WaitUntil(ShowTimeMs deadline_ms) {
   window_.HandleEventsUntil(started_at_ + std::chrono::milliseconds(deadline_ms));
-  if (window_.close_requested()) throw ProgramExit{kClosedExitCode};
+  // Closing the window ends the show as Ctrl-Break does.
+  if (window_.close_requested()) throw ProgramExit{exit_code::kBreak};
 }
 
 }  // namespace zizivi

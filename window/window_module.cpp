@@ -2,13 +2,26 @@
 
 #include "window/window_module.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "window/run_in_window.h"
 
-extern "C" int zizivi97_run_in_window(const zizivi::WindowSettings* settings) {
-  return zizivi::RunInWindow(*settings);
+extern "C" int zizivi97_run_in_window(const zizivi::WindowSettings* settings, char* error,
+                                      std::size_t error_size) {
+  const zizivi::Outcome outcome = zizivi::RunInWindow(*settings);
+  if (error_size > 0) {
+    const std::size_t length = std::min(outcome.error.size(), error_size - 1);
+    std::memcpy(error, outcome.error.data(), length);
+    error[length] = '\0';
+  }
+  return outcome.exit_code;
 }
+
+// The loader calls the entry through this type.
+static_assert(std::is_same_v<decltype(&zizivi97_run_in_window), zizivi::WindowEntry>);
 
 // The loader finds the entry by name; this fails to build if the two differ.
 static_assert(std::string_view(zizivi::kWindowEntryName) == "zizivi97_run_in_window");

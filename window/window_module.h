@@ -3,6 +3,9 @@
 // asked for: SDL2 brings some fifty libraries, and a show in the terminal
 // would otherwise load them all at every start, in time and memory.
 
+#include <cstddef>
+
+#include "screen/outcome.h"
 #include "window/window_settings.h"
 
 namespace zizivi {
@@ -10,11 +13,15 @@ namespace zizivi {
 // The module's file, beside the program, and the function it exports.
 inline constexpr char kWindowModuleFile[] = "zizivi97-window.so";
 inline constexpr char kWindowEntryName[] = "zizivi97_run_in_window";
-using WindowEntry = int (*)(const WindowSettings* settings);
+// Only plain C types cross between the two: the entry returns the exit code
+// and writes why it failed, if it did, into `error` (a terminated string of
+// at most `error_size` bytes in all, empty when nothing failed).
+using WindowEntry = int (*)(const WindowSettings* settings, char* error, std::size_t error_size);
+inline constexpr std::size_t kWindowErrorSize = 512;
 
 // Loads the module from the running program's folder and runs the show in a
-// window; returns the exit code. A module that cannot be loaded gets a
-// one-line error and the exit code for a missing display.
-int RunInWindowModule(const WindowSettings& settings);
+// window. A module that cannot be loaded is an error of its own, with the
+// exit code for a missing display.
+Outcome RunInWindowModule(const WindowSettings& settings);
 
 }  // namespace zizivi

@@ -51,6 +51,24 @@ TEST_F(RecordCommand, NamesTheTimeAStillWasAskedForAndWhenItsFrameWasDrawn) {
       << last.out;
 }
 
+// A cast holds what a terminal of the --color kind would be sent.
+TEST_F(RecordCommand, CastHoldsTheColoursAskedFor) {
+  struct Case {
+    const char* options;
+    const char* sent;
+    const char* never_sent;
+  };
+  for (const Case& c : {Case{"", "\\u001b[38;2;", "\\u001b[38;5;"},
+                        Case{" --color 256", "\\u001b[38;5;", "\\u001b[38;2;"},
+                        Case{" --color 16", "\\u001b[93", "\\u001b[38;"}}) {
+    const CommandResult run = RunCommand(kProgram + " --record show.cast" + c.options, folder_);
+    ASSERT_EQ(run.exit_code, 0) << c.options << ": " << run.err;
+    const std::string cast = ReadFile(PathIn("show.cast"));
+    EXPECT_NE(cast.find(c.sent), std::string::npos) << c.options;
+    EXPECT_EQ(cast.find(c.never_sent), std::string::npos) << c.options;
+  }
+}
+
 struct UsageCase {
   const char* name;
   const char* arguments;

@@ -57,7 +57,7 @@ std::vector<std::string> RecordingTest::FolderEntries() const {
 
 int RecordingTest::Record(const std::string& name, RecordingSettings options) const {
   options.path = PathIn(name);
-  return RecordShow(options);
+  return RecordShow(options).exit_code;
 }
 
 }  // namespace zizivi::testing

@@ -43,6 +43,8 @@ class Decoder {
     avformat_close_input(&format_);
   }
 
+  Decoder(int width_px, int height_px) : width_px_(width_px), height_px_(height_px) {}
+
   void Run(const std::string& path, const std::set<int>& keep, DecodedVideo& video) {
     if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(format_, nullptr) < 0) {
@@ -90,8 +92,8 @@ class Decoder {
     }
   }
 
-  // RGB at the decoded size with each colour sample spread over the dots it
-  // covers, then one dot of every doubled block: the VGA dot.
+  // RGB at the decoded size with each colour sample spread over the pixels
+  // it covers, then one pixel of every doubled block: the picture's pixel.
   RgbImage ToRgb() {
     const int width = frame_->width, height = frame_->height;
     to_rgb_ = sws_getCachedContext(
@@ -106,12 +108,16 @@ class Decoder {
     const int stride[1] = {width * 3};
     sws_scale(to_rgb_, frame_->data, frame_->linesize, 0, height, target, stride);
     RgbImage picture;
-    const int repeat_x = width / kVgaWidthPx, repeat_y = height / kVgaHeightPx;
-    for (int y = 0; y < kVgaHeightPx; ++y) {
-      for (int x = 0; x < kVgaWidthPx; ++x) {
-        const uint8_t* dot =
+    picture.width_px = width_px_;
+    picture.height_px = height_px_;
+    picture.rgb.resize(static_cast<std::size_t>(width_px_) * height_px_ * 3);
+    const int repeat_x = width / width_px_, repeat_y = height / height_px_;
+    for (int y = 0; y < height_px_; ++y) {
+      for (int x = 0; x < width_px_; ++x) {
+        const uint8_t* pixel =
             &full[(static_cast<std::size_t>(y) * repeat_y * width + x * repeat_x) * 3];
-        std::copy(dot, dot + 3, &picture.rgb[(static_cast<std::size_t>(y) * kVgaWidthPx + x) * 3]);
+        std::copy(pixel, pixel + 3,
+                  &picture.rgb[(static_cast<std::size_t>(y) * width_px_ + x) * 3]);
       }
     }
     return picture;
@@ -122,15 +128,17 @@ class Decoder {
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   SwsContext* to_rgb_ = nullptr;
+  int width_px_, height_px_;
   int stream_ = -1;
   double time_base_s_ = 0;
 };
 
 }  // namespace
 
-DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep) {
+DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int width_px,
+                         int height_px) {
   DecodedVideo video;
-  Decoder().Run(path, keep, video);
+  Decoder(width_px, height_px).Run(path, keep, video);
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0) {
     video.top_boxes = TopLevelBoxes(path);
   }

@@ -1,7 +1,7 @@
 #pragma once
 // A video file read back with FFmpeg's demuxers and decoders, as a player
 // reads it: the stream's codec and timing, every frame's time, and the
-// pictures of chosen frames as 720 x 400 RGB.
+// pictures of chosen frames as RGB at the size the show was drawn in.
 
 #include <cstdint>
 #include <map>
@@ -20,12 +20,14 @@ struct DecodedVideo {
   double frames_per_second = 0;        // the stream's frame rate
   double duration_s = 0;               // the container's duration
   std::vector<double> frame_times_s;   // every decoded frame, in order
-  std::map<int, RgbImage> pictures;    // frame number: its picture at 720 x 400
+  std::map<int, RgbImage> pictures;    // frame number: its picture
   std::vector<std::string> top_boxes;  // MP4 only: the top-level boxes in order
   std::string error;                   // empty when the whole file decoded
 };
 
-// Decodes every frame of `path`, keeping the pictures of `keep`.
-DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep);
+// Decodes every frame of `path`, keeping the pictures of `keep` at
+// `width_px` x `height_px` (the encoded size or a whole fraction of it).
+DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int width_px,
+                         int height_px);
 
 }  // namespace zizivi::testing

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "recordings/record_show.h"
+#include "recordings/recorded_picture.h"
 #include "tests/recordings/recording_fixture.h"
 #include "tests/recordings/video_decoder.h"
 #include "vga/vga_renderer.h"
@@ -24,6 +25,7 @@ struct VideoCase {
   const char* pixel_format;
   int width_px, height_px;
   int tolerance_levels;  // at cell centres, in the VGA's 64 levels a channel
+  PictureShape shape = PictureShape::kDots;
   friend void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -31,15 +33,16 @@ struct VideoCase {
 // moves a flat colour by a few levels; a wrong cell is off by tens.
 constexpr int kVgaLevel = 4;
 
-// The largest difference of any colour channel at the centre dot of any cell.
+// The largest difference of any colour channel at the centre of any cell
+// (pictures in the monitor's shape are taller than the VGA's dots).
 int WorstCellCentre(const RgbImage& decoded, const RgbImage& expected) {
   int worst = 0;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       const int x = column * kCellWidthPx + kCellWidthPx / 2;
-      const int y = row * kCellHeightPx + kCellHeightPx / 2;
+      const int y = (row * kCellHeightPx + kCellHeightPx / 2) * expected.height_px / kVgaHeightPx;
       for (int channel = 0; channel < 3; ++channel) {
-        const std::size_t at = (static_cast<std::size_t>(y) * kVgaWidthPx + x) * 3 + channel;
+        const std::size_t at = (static_cast<std::size_t>(y) * expected.width_px + x) * 3 + channel;
         worst = std::max(worst, std::abs(decoded.rgb[at] - expected.rgb[at]));
       }
     }
@@ -53,6 +56,7 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   const VideoCase& c = GetParam();
   RecordingSettings options;
   options.frames_per_second = c.frames_per_second;
+  options.shape = c.shape;
   ASSERT_EQ(Record(c.file, options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const int fps = c.frames_per_second;
@@ -63,7 +67,9 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   const int ripple = frame_at(Act1Ms() + 630 + 315);
   const int credits = frame_count - 1;
 
-  const DecodedVideo video = DecodeVideo(PathIn(c.file), {title, ripple, credits});
+  const PictureSize picture = RecordedPictureSize(c.shape);
+  const DecodedVideo video =
+      DecodeVideo(PathIn(c.file), {title, ripple, credits}, picture.width_px, picture.height_px);
   ASSERT_EQ(video.error, "");
   EXPECT_EQ(video.codec, c.codec);
   EXPECT_EQ(video.pixel_format, c.pixel_format);
@@ -86,8 +92,8 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
         if (frame.at_ms * fps <= int64_t{k} * 1000) shown = &frame.screen;
       }
     }
-    RgbImage expected;
-    RenderScreen(*shown, /*cursor_blink_on=*/true, expected);
+    RgbImage dots, expected;
+    RecordedPicture(*shown, c.shape, dots, expected);
     ASSERT_EQ(video.pictures.count(k), 1u) << "frame " << k;
     EXPECT_LE(WorstCellCentre(video.pictures.at(k), expected), c.tolerance_levels * kVgaLevel)
         << "frame " << k;
@@ -103,7 +109,9 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoRecording,
     ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
-                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 3}),
+                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 3},
+                      VideoCase{"Mp4InTheMonitorsShape", "show.mp4", 60, "h264", "yuv420p", 1440,
+                                1080, 2, PictureShape::kMonitor}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "screen/utf8.h"
 #include "show/show.h"
 #include "tests/reliability/show_in_pty.h"
 #include "tests/support/virtual_console.h"
@@ -31,19 +32,7 @@ constexpr auto kEndLimit = 30s;
 
 std::string RowUtf8(const VtermScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    const char32_t c = screen.Glyph(column, row);
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, screen.Glyph(column, row));
   return text;
 }
 
@@ -143,22 +132,31 @@ void ExpectSettingsAsBefore(const ShowInPty& show) {
 
 class FaultSuite : public ::testing::TestWithParam<FaultCase> {};
 
-void ExpectScreen(ShowInPty& show, const TextScreen& model) {
+// On the Linux console the way out resets the palette the show set, so what
+// is left shows in the console's own colours (the VGA ones).
+void ExpectScreen(ShowInPty& show, TextScreen model, bool palette_reset) {
+  if (palette_reset) {
+    const Palette vga = Palette::VgaDefault();
+    for (int entry = 0; entry < Palette::kEntries; ++entry) {
+      const Dac6 colour = vga.Entry(static_cast<uint8_t>(entry));
+      model.SetDacEntry(static_cast<uint8_t>(entry), colour.red, colour.green, colour.blue);
+    }
+  }
   show.LookAtScreen([&](VtermScreen& screen) {
     EXPECT_EQ(CompareWithModel(screen, model), "") << "final screen";
   });
 }
 
-void ExpectEnding(ShowInPty& show, Ending ending) {
+void ExpectEnding(ShowInPty& show, Ending ending, bool palette_reset) {
   switch (ending) {
     case Ending::kCredits:
-      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}));
+      ExpectScreen(show, FinalScreen({KeyAt(kDuringTheLogoMs)}), palette_reset);
       break;
     case Ending::kBreakDuringTitle:
-      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}));
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheTitleMs)}), palette_reset);
       break;
     case Ending::kBreakDuringLogo:
-      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}));
+      ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}), palette_reset);
       break;
     case Ending::kCutShort:
       show.LookAtScreen([](VtermScreen& screen) {
@@ -201,8 +199,9 @@ TEST_P(FaultSuite, TerminalComesBackAsItWasWithTheRightStatus) {
     EXPECT_EQ(show.Output(), "") << "drew on a terminal it refused";
   }
   if (fault.ending == Ending::kRefused || fault.ending == Ending::kNeverSeen) return;
-  ExpectEnding(show, fault.ending);
+  ExpectEnding(show, fault.ending, launch.term == "linux");
   ExpectTerminalRestored(show);
+  EXPECT_TRUE(show.ConsolePaletteAsReset()) << "the console's palette left set";
 }
 
 // What happens to the show in each case; ASSERTs stop the case.
@@ -247,6 +246,7 @@ void SuspendAndResume(ShowInPty& show, Act act, std::string_view suspend) {
   // The restore bytes were written before the stop; the reader may lag.
   EXPECT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return s.CursorVisible(); }, 5s))
       << "cursor hidden while stopped";
+  EXPECT_TRUE(show.ConsolePaletteAsReset()) << "the console's palette left set while stopped";
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2Jshell$ fg"); });
   show.Continue();
   WaitForAct(show, act);
@@ -465,6 +465,14 @@ PtyLaunch InTheBackground() {
   return launch;
 }
 
+// The Linux text console, told its type by TERM as it is; COLORTERM is
+// still inherited, saying truecolor.
+PtyLaunch OnTheLinuxConsole() {
+  PtyLaunch launch;
+  launch.term = "linux";
+  return launch;
+}
+
 PtyLaunch ShellIgnoresHangUp() {
   PtyLaunch launch;
   launch.shell_forwards_hang_up = false;
@@ -477,6 +485,21 @@ constexpr int kSignalled = 128;
 INSTANTIATE_TEST_SUITE_P(
     RealPty, FaultSuite,
     ::testing::Values(
+        // The Linux console, whose palette the show sets: every way out
+        // resets it.
+        FaultCase{"LinuxConsoleKeyDuringTheLogo", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus,
+                  Ending::kBreakDuringLogo, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleTermDuringTheLogo", &SignalDuring<Act::kLogo, SIGTERM>,
+                  kSignalled + SIGTERM, Ending::kCutShort, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCrashDuringTheLogo", &SignalDuring<Act::kLogo, SIGSEGV>,
+                  kSignalled + SIGSEGV, Ending::kCutShort, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleCtrlZDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0,
+                  Ending::kCredits, OnTheLinuxConsole()},
+        FaultCase{"LinuxConsoleTermWhileTheTerminalStopsReadingBriefly",
+                  &TerminatedWhileTheTerminalStopsReading<true>, kSignalled + SIGTERM,
+                  Ending::kCutShort, OnTheLinuxConsole()},
         FaultCase{"CtrlCDuringTheTitle", &CtrlC<Act::kTitle>, kBreakStatus,
                   Ending::kBreakDuringTitle},
         FaultCase{"CtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus, Ending::kBreakDuringLogo},

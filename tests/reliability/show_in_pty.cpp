@@ -136,17 +136,18 @@ struct ChildPlan {
   }
 }
 
-std::vector<std::string> ShowEnvironment() {
+std::vector<std::string> ShowEnvironment(const std::string& term) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
     if (variable.starts_with("TERM=") || variable.starts_with("COLORTERM=") ||
-        variable.starts_with("TERM_PROGRAM=") || variable.starts_with("TMUX")) {
+        variable.starts_with("TERM_PROGRAM=") || variable.starts_with("TMUX") ||
+        variable.starts_with("STY=")) {
       continue;
     }
     environment.emplace_back(variable);
   }
-  environment.emplace_back("TERM=xterm-256color");
+  environment.emplace_back("TERM=" + term);
   environment.emplace_back("COLORTERM=truecolor");
   return environment;
 }
@@ -172,8 +173,8 @@ int ShellStatus(int wait_status) {
 
 // A terminal that reports no size still has one: the emulator takes the show's.
 ShowInPty::ShowInPty(const PtyLaunch& launch)
-    : screen_(launch.rows > 0 ? launch.rows : kRows,
-              launch.columns > 0 ? launch.columns : kColumns) {
+    : console_(launch.rows > 0 ? launch.rows : kRows,
+               launch.columns > 0 ? launch.columns : kColumns) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(launch.columns);
   size.ws_row = static_cast<unsigned short>(launch.rows);
@@ -194,7 +195,7 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
     throw std::runtime_error("cannot make pipes");
   }
   std::vector<std::string> arguments = {launch.program};
-  std::vector<std::string> environment = ShowEnvironment();
+  std::vector<std::string> environment = ShowEnvironment(launch.term);
   const std::vector<char*> argv = Pointers(arguments);
   const std::vector<char*> envp = Pointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -297,7 +298,7 @@ void ShowInPty::ReadWhatIsLeft() {
 
 void ShowInPty::Received(std::string_view bytes) {
   std::lock_guard lock(mutex_);
-  screen_.Feed(bytes);
+  console_.Feed(bytes);
   // A mark may have begun in the bytes before these.
   std::size_t look_from = output_.size() - std::min(output_.size(), kReadMark.size() - 1);
   output_ += bytes;
@@ -308,6 +309,9 @@ void ShowInPty::Received(std::string_view bytes) {
     output_.erase(at, kReadMark.size());
     look_from = at;
     ++marks_read_;
+  }
+  if (watched_ && !watched_seen_at_ && watched_(console_.screen())) {
+    watched_seen_at_ = std::chrono::steady_clock::now();
   }
 }
 
@@ -325,13 +329,27 @@ bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
   return WaitForScreen([&](const VtermScreen&) { return marks_read_ >= mark; }, limit);
 }
 
+std::optional<std::chrono::steady_clock::time_point> ShowInPty::WaitForScreenAt(
+    const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit) {
+  {
+    std::lock_guard lock(mutex_);
+    watched_ = shows;
+    watched_seen_at_.reset();
+    if (shows(console_.screen())) watched_seen_at_ = std::chrono::steady_clock::now();
+  }
+  WaitForScreen([this](const VtermScreen&) { return watched_seen_at_.has_value(); }, limit);
+  std::lock_guard lock(mutex_);
+  watched_ = nullptr;
+  return watched_seen_at_;
+}
+
 bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
                               std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
-      if (shows(screen_)) return true;
+      if (shows(console_.screen())) return true;
     }
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(20ms);
@@ -340,7 +358,12 @@ bool ShowInPty::WaitForScreen(const std::function<bool(const VtermScreen&)>& sho
 
 void ShowInPty::LookAtScreen(const std::function<void(VtermScreen&)>& look) {
   std::lock_guard lock(mutex_);
-  look(screen_);
+  look(console_.screen());
+}
+
+bool ShowInPty::ConsolePaletteAsReset() {
+  std::lock_guard lock(mutex_);
+  return console_.palette_as_reset() && console_.unexpected().empty();
 }
 
 std::string ShowInPty::Output() {

@@ -18,12 +18,15 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/linux_console.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi::testing {
 
 struct PtyLaunch {
   std::string program;
+  // The terminal type the program is told (COLORTERM says truecolor).
+  std::string term = "xterm-256color";
   int columns = 80;
   int rows = 25;
   bool stdin_from_dev_null = false;
@@ -53,8 +56,14 @@ class ShowInPty {
   // Waits until the terminal's screen satisfies `shows`; false on timeout.
   bool WaitForScreen(const std::function<bool(const VtermScreen&)>& shows,
                      std::chrono::milliseconds limit);
+  // The same, giving when the bytes arrived that made the screen so (checked
+  // as they arrive, so polling adds nothing to the time).
+  std::optional<std::chrono::steady_clock::time_point> WaitForScreenAt(
+      const std::function<bool(const VtermScreen&)>& shows, std::chrono::milliseconds limit);
   // Runs `look` on the terminal's screen as it stands.
   void LookAtScreen(const std::function<void(VtermScreen&)>& look);
+  // Whether the Linux console's palette is as it was: reset, or never set.
+  bool ConsolePaletteAsReset();
   // Everything the program wrote to the terminal so far.
   std::string Output();
   // Waits until everything written to the terminal until now has been read
@@ -107,12 +116,14 @@ class ShowInPty {
   int status_ = -1;
   termios settings_before_{};
 
-  std::mutex mutex_;  // guards everything below
-  VtermScreen screen_;
+  std::mutex mutex_;      // guards everything below
+  LinuxConsole console_;  // a libvterm screen, knowing the Linux palette sequences
   std::string output_;
   int marks_written_ = 0;
   int marks_read_ = 0;
   bool reading_ = true;
+  std::function<bool(const VtermScreen&)> watched_;  // looked at after each read
+  std::optional<std::chrono::steady_clock::time_point> watched_seen_at_;
   bool reader_done_ = false;
   std::thread reader_;
 };

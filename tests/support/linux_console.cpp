@@ -12,6 +12,10 @@ int HexValue(char c) {
   return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
 }
 
+bool IsHex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
 }  // namespace
 
 void LinuxConsole::Feed(std::string_view bytes) {
@@ -19,12 +23,12 @@ void LinuxConsole::Feed(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const char c = bytes[i];
     if (pending_.empty()) {
-      if (c == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == ']') {
+      // Only ESC ] is held back; ESC at the end of the bytes may begin one.
+      const bool at_end = i + 1 == bytes.size();
+      if (c == '\x1b' && (at_end || bytes[i + 1] == ']')) {
         screen_.Feed(bytes.substr(passed_from, i - passed_from));
         pending_ = c;
-      } else if (c == '\x1b' && i + 1 == bytes.size()) {
-        screen_.Feed(bytes.substr(passed_from, i - passed_from));
-        pending_ = c;  // may begin a palette sequence in the next bytes
+        passed_from = i + 1;
       }
       continue;
     }
@@ -35,21 +39,38 @@ void LinuxConsole::Feed(std::string_view bytes) {
 }
 
 void LinuxConsole::TakeSequence(char c) {
+  const bool osc = pending_.size() >= 3 && std::isdigit(static_cast<unsigned char>(pending_[2]));
+  // An ESC ends a palette sequence cut short, as on the console, and begins
+  // what follows; in an OSC string it may begin the string terminator.
+  if (c == '\x1b' && pending_.size() >= 2 && !osc) {
+    pending_ = c;
+    return;
+  }
   pending_ += c;
-  if (pending_.size() == 2 && c != ']') {  // a lone ESC at the end of a feed
+  if (pending_.size() == 2 && c != ']') {  // an ESC that began no ESC ]
     screen_.Feed(pending_);
     pending_.clear();
     return;
   }
   if (pending_.size() < 3) return;
+  if (osc) {
+    // Another program's OSC string (not the show's): passed on whole.
+    if (c == '\a' || (c == '\\' && pending_[pending_.size() - 2] == '\x1b')) {
+      screen_.Feed(pending_);
+      ++other_strings_;
+      pending_.clear();
+    }
+    return;
+  }
+  if (pending_.size() == 3 && std::isdigit(static_cast<unsigned char>(c))) return;
   if (pending_[2] == 'R') {
     screen_.ResetPalette();
     ++palette_resets_;
+    palette_as_reset_ = true;
     pending_.clear();
     return;
   }
-  if (pending_[2] != 'P' ||
-      (pending_.size() > 3 && !std::isxdigit(static_cast<unsigned char>(c)))) {
+  if (pending_[2] != 'P' || (pending_.size() > 3 && !IsHex(c))) {
     unexpected_ += pending_;
     pending_.clear();
     return;
@@ -60,6 +81,7 @@ void LinuxConsole::TakeSequence(char c) {
   };
   screen_.SetPaletteColour(HexValue(pending_[3]), {channel(4), channel(6), channel(8)});
   ++palette_writes_;
+  palette_as_reset_ = false;
   pending_.clear();
 }
 

@@ -2,7 +2,8 @@
 // The Linux text console for tests: its palette sequences (ESC ] P nrrggbb
 // sets console colour n, ESC ] R resets all 16), which libvterm does not
 // know, taken out of the byte stream and applied to a libvterm screen that
-// gets everything else. Any other ESC ] sequence is noted as unexpected.
+// gets everything else. OSC strings (ESC ] and a number) are passed on and
+// counted; any other ESC ] sequence is noted as unexpected.
 
 #include <string>
 #include <string_view>
@@ -13,13 +14,21 @@ namespace zizivi::testing {
 
 class LinuxConsole {
  public:
+  explicit LinuxConsole(int rows = kRows, int columns = kColumns) : screen_(rows, columns) {}
+
   void Feed(std::string_view bytes);
 
   const VtermScreen& screen() const { return screen_; }
+  // Bytes fed here bypass the palette sequences' model.
+  VtermScreen& screen() { return screen_; }
   int palette_writes() const { return palette_writes_; }
   int palette_resets() const { return palette_resets_; }
-  // What followed an ESC ] that was neither P nor R, or a cut P sequence.
+  // No palette sequence since the last reset: the console shows its own colours.
+  bool palette_as_reset() const { return palette_as_reset_; }
+  // What followed an ESC ] that was neither P, R nor a number, or a P
+  // sequence with a byte other than a hex digit.
   const std::string& unexpected() const { return unexpected_; }
+  int other_strings() const { return other_strings_; }  // OSC strings passed on
   // Inside an unfinished palette sequence.
   bool in_sequence() const { return !pending_.empty(); }
 
@@ -30,6 +39,8 @@ class LinuxConsole {
   std::string pending_;  // the palette sequence read so far, from its ESC
   int palette_writes_ = 0;
   int palette_resets_ = 0;
+  int other_strings_ = 0;
+  bool palette_as_reset_ = true;
   std::string unexpected_;
 };
 

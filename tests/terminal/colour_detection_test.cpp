@@ -81,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         CapabilityCase{"xterm-256color", "truecolor", nullptr, kSet, kAuto, "256"},
         // tmux says screen* too, but converts 24-bit colour for its terminal.
         CapabilityCase{"screen-256color", "truecolor", kSet, nullptr, kAuto, "24bit"},
-        CapabilityCase{"tmux-256color", "truecolor", kSet, kSet, kAuto, "24bit"},
+        // tmux and GNU screen, one inside the other: whichever is outside,
+        // 24-bit colour does not get through screen.
+        CapabilityCase{"tmux-256color", "truecolor", kSet, kSet, kAuto, "256"},
         CapabilityCase{"tmux-256color", nullptr, kSet, nullptr, kAuto, "256"},
         CapabilityCase{"linux", nullptr, nullptr, nullptr, kAuto, "linux-palette"},
         CapabilityCase{"linux", "truecolor", nullptr, nullptr, kAuto, "linux-palette"},

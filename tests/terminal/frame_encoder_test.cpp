@@ -137,6 +137,7 @@ class CheckingDisplay final : public Display {
     }
     diffed_.Feed(diff);
     ASSERT_EQ(diffed_.unexpected(), "") << "at " << at_ms << " ms";
+    ASSERT_EQ(diffed_.other_strings(), 0) << "at " << at_ms << " ms";
     ASSERT_FALSE(diffed_.in_sequence()) << "at " << at_ms << " ms";
     const ColourMode mode = encoder_.options().colour_mode;
     const bool sets_palette = mode == ColourMode::kLinuxConsolePalette;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,6 +53,8 @@ class TmuxPane {
   }
   // The visible screen and the history above it, as text.
   std::string Screen() { return Output("capture-pane -p -t show"); }
+  // The same with the colours, as SGR sequences.
+  std::string ScreenWithColours() { return Output("capture-pane -p -e -t show"); }
   std::string History() { return Output("capture-pane -p -S - -E -1 -t show"); }
 
   // Waits until the visible screen holds `text`, or (exactly) is `text`;
@@ -285,6 +288,69 @@ TEST(RealTerminalSuspended, RestoresWhileStoppedAndResumes) {
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 5s)), "0");
 }
 
+// GNU screen started from a 24-bit terminal: COLORTERM=truecolor comes along
+// into its windows, but screen drops 24-bit colour codes. The show must see
+// that it runs in screen (STY, or TERM=screen*) and send what screen passes
+// on; what the outer terminal (tmux here) is then shown is read back.
+class GnuScreenInPane {
+ public:
+  explicit GnuScreenInPane(TmuxPane& pane) : pane_(pane) {
+    fs::create_directory(pane.dir() / "screens");
+    fs::permissions(pane.dir() / "screens", fs::perms::owner_all);
+    std::ofstream(pane.dir() / "screenrc") << "startup_message off\n";
+  }
+  // The screen session would outlive the pane (it detaches on a hang-up).
+  ~GnuScreenInPane() {
+    [[maybe_unused]] int status =
+        std::system((Environment() + " screen -S zizivi-test -X quit >/dev/null 2>&1").c_str());
+  }
+
+  void Start(const std::string& run) {
+    const std::string d = pane_.dir().string();
+    const std::string inside =
+        run + "; echo $? >" + d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60";
+    pane_.Start(80, 25,
+                Environment() + " COLORTERM=truecolor TERM=xterm-256color screen -c " +
+                    ShellQuoted(d + "/screenrc") + " -S zizivi-test sh -c " + ShellQuoted(inside));
+  }
+
+ private:
+  std::string Environment() const {
+    return "env -u TMUX SYSSCREENRC=/dev/null SCREENDIR=" +
+           ShellQuoted((pane_.dir() / "screens").string());
+  }
+  TmuxPane& pane_;
+};
+
+// The 256-colour codes tmux holds for the visible screen.
+std::set<int> Indexed256ColoursShown(TmuxPane& pane) {
+  const std::string screen = pane.ScreenWithColours();
+  std::set<int> colours;
+  for (std::size_t at = screen.find("38;5;"); at != std::string::npos;
+       at = screen.find("38;5;", at + 1)) {
+    colours.insert(std::atoi(screen.c_str() + at + 5));
+  }
+  return colours;
+}
+
+TEST(RealTerminalInGnuScreen, TheLogoKeepsItsColours) {
+  for (const char* options : {"", " --color 256"}) {
+    SCOPED_TRACE(options);
+    TmuxPane pane;
+    GnuScreenInPane screen(pane);
+    screen.Start(kProgram + options);
+    ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+    // The logo's stripes (white, light blue, blue) and tags (light red,
+    // yellow), which the ripple leaves alone, as the nearest of the cube.
+    const std::set<int> shown = Indexed256ColoursShown(pane);
+    for (int expected : {231, 63, 19, 203, 227}) {
+      EXPECT_TRUE(shown.count(expected)) << "colour " << expected << " not shown";
+    }
+    pane.SendKeys("x");
+    EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "0");
+  }
+}
+
 struct BadEnvironment {
   const char* name;
   int columns, rows;
@@ -318,6 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "TERM is \"dumb\": this terminal cannot move the cursor or show colours"},
         BadEnvironment{"NoTerm", 80, 25, "unset TERM; $P",
                        "TERM is not set, so the terminal type is unknown"},
+        BadEnvironment{"NoColours", 80, 25, "TERM=xterm-mono $P",
+                       "TERM is \"xterm-mono\": this terminal shows fewer than 8 colours "
+                       "(--color 16 or 256 says it shows more)"},
         BadEnvironment{"TooSmall", 70, 20, "$P",
                        "the terminal is 70 x 20 cells; the show needs at least 80 x 25"}),
     [](const ::testing::TestParamInfo<BadEnvironment>& info) { return info.param.name; });

@@ -38,6 +38,10 @@ CREDITS_HOLD_MS = 1000
 NO_KEY_MS = 60_000
 # Cycles timed before the key: their mean is exact to a frame / this.
 TIMED_CYCLES = 6
+# The VGA cursor blinks 8 frames on, 8 off at 70 Hz.
+CURSOR_BLINK_HALF_PERIOD_MS = 8000 / 70
+# Frames kept whole after the end: the last screen, then blink flips.
+END_FRAMES = 5
 # Longest wait for something the page is about to show.
 WAIT_S = 20
 
@@ -86,6 +90,7 @@ class Browser:
         options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
         options.add_argument("--headless=new")
         options.add_argument("--disable-gpu")
+        options.add_argument("--disable-dev-shm-usage")  # containers have a small /dev/shm
         options.add_argument("--user-data-dir=" + os.path.join(self.home, "profile"))
         options.add_argument("--window-size=1000,800")
         if os.geteuid() == 0:
@@ -111,15 +116,8 @@ class Browser:
             lambda _: condition(), message="waited in vain for " + what)
 
     def canvas(self):
-        url = self.script("return document.getElementById('screen').toDataURL('image/png')")
-        with Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))) as image:
-            self.assert_size(image)
-            return image.convert("RGB").tobytes()
-
-    @staticmethod
-    def assert_size(image):
-        if image.size != (720, 400):
-            raise AssertionError(f"the canvas is {image.size}, not 720 x 400")
+        return decode_data_url(
+            self.script("return document.getElementById('picture').toDataURL('image/png')"))
 
     def wait_for_picture(self, expected, what):
         self.wait_for(lambda: self.canvas() == expected, what)
@@ -128,15 +126,27 @@ class Browser:
         return self.script("return window.zizivi97.frames")
 
     def watch_pixels(self, points):
-        """From now on every drawn frame is kept with the colours at these points."""
+        """From now on every drawn frame is kept with the colours at these
+        points; the first frames drawn after the show has ended (the cursor
+        blinking) are kept whole, as PNG data URLs."""
         self.script("""
-            const points = arguments[0];
-            const context = document.getElementById('screen').getContext('2d');
+            const points = arguments[0], endPictures = arguments[1];
+            const canvas = document.getElementById('picture'), context = canvas.getContext('2d');
             window.watched = [];
-            window.zizivi97.onframe = frame => window.watched.push({
-                show_ms: frame.show_ms, page_ms: frame.page_ms,
-                colours: points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data))
-            });""", points)
+            window.endFrames = [];
+            window.zizivi97.onframe = frame => {
+                window.watched.push({
+                    show_ms: frame.show_ms, page_ms: frame.page_ms,
+                    colours: points.map(([x, y]) => Array.from(context.getImageData(x, y, 1, 1).data))
+                });
+                if (window.zizivi97.exitCode !== null && window.endFrames.length < endPictures)
+                    window.endFrames.push({page_ms: frame.page_ms, picture: canvas.toDataURL('image/png')});
+            };""", points, END_FRAMES)
+
+    def end_frames(self):
+        """The frames kept whole after the end: (page time, RGB bytes) each."""
+        return [(frame["page_ms"], decode_data_url(frame["picture"]))
+                for frame in self.script("return window.endFrames")]
 
     def watched(self):
         return self.script("return window.watched")
@@ -149,6 +159,14 @@ class Browser:
         hint about this test's own reading of the canvas at every frame."""
         return [entry["message"] for entry in self.driver.get_log("browser")
                 if "willReadFrequently" not in entry["message"]]
+
+
+def decode_data_url(url):
+    """The RGB bytes of the canvas's PNG picture, which must be 720 x 400."""
+    with Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))) as image:
+        if image.size != (720, 400):
+            raise AssertionError(f"the canvas is {image.size}, not 720 x 400")
+        return image.convert("RGB").tobytes()
 
 
 def falling_starts(watched, index):
@@ -177,18 +195,27 @@ class PageTest(unittest.TestCase):
                              f"{TIMED_CYCLES} ripple cycles")
             browser.press(" ")
             browser.wait_for_picture(credits_hold, "the credits")
-            browser.wait_for(lambda: browser.script("return window.zizivi97.exitCode") == 0,
-                             "the end of the show")
-            # The cursor blinks under the credits: on, then off again.
-            browser.wait_for_picture(credits_final, "the credits with the cursor on")
-            browser.wait_for_picture(credits_hold, "the credits with the cursor off")
+            browser.wait_for(lambda: browser.script("return window.endFrames.length") == END_FRAMES,
+                             "the cursor blinking after the end of the show")
+            self.assertEqual(browser.script("return window.zizivi97.exitCode"), 0)
             self.assertIn("exit code 0", browser.driver.title)
 
-            frames, watched = browser.frames(), browser.watched()
+            frames, watched, end_frames = browser.frames(), browser.watched(), browser.end_frames()
             self.assertEqual(browser.console_messages(), [])
 
         # The title's frame is the only one before the end of its hold; the
         # logo's first frame is the first after it to light the point.
+        # The cursor blinks under the credits: on and off in turn, every
+        # half period (to a frame).
+        pictures = [picture for _, picture in end_frames]
+        cursor_on = pictures[0] == credits_final
+        for index, picture in enumerate(pictures):
+            expected = credits_final if (index % 2 == 0) == cursor_on else credits_hold
+            self.assertTrue(picture == expected, f"end frame {index} is not the credits as recorded")
+        flips_ms = [page_ms for page_ms, _ in end_frames[1:]]
+        for earlier, later in zip(flips_ms, flips_ms[1:]):
+            self.assertAlmostEqual(later - earlier, CURSOR_BLINK_HALF_PERIOD_MS, delta=20)
+
         first_frame_ms = frames[0]["page_ms"]
         logo_ms = next(frame["page_ms"] for frame in watched
                        if frame["show_ms"] > frames[0]["show_ms"] and any(frame["colours"][0][:3]))
@@ -206,7 +233,20 @@ class PageTest(unittest.TestCase):
             browser.open_page()
             browser.wait_for(lambda: browser.frames() and
                              browser.frames()[-1]["show_ms"] > ACT1_MS + CYCLE_MS, "the logo")
-            browser.driver.find_element(By.ID, "screen").click()
+            # The picture is shown in the 4:3 shape, as large as fits the
+            # page above the status line, a canvas pixel to a screen pixel.
+            view = browser.script("""
+                const view = document.getElementById('view');
+                const lit = Array.from(view.getContext('2d').getImageData(
+                    0, 0, view.width, view.height).data).some((value, at) => at % 4 < 3 && value);
+                return {width: view.clientWidth, height: view.clientHeight, lit: lit,
+                        canvas: [view.width, view.height], page: [innerWidth, innerHeight]};""")
+            self.assertAlmostEqual(view["width"] / view["height"], 4 / 3, delta=0.01)
+            self.assertTrue(view["width"] == view["page"][0] or
+                            view["height"] > view["page"][1] * 0.9, view)
+            self.assertEqual(view["canvas"], [view["width"], view["height"]])
+            self.assertTrue(view["lit"], "the view shows nothing")
+            browser.driver.find_element(By.ID, "view").click()
             browser.wait_for_picture(credits_hold, "the credits")
             self.assertEqual(browser.console_messages(), [])
 

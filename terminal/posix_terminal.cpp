@@ -1,0 +1,131 @@
+#include "terminal/posix_terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "terminal/monotonic_clock.h"
+#include "terminal/terminal_signals.h"
+
+namespace zizivi {
+
+namespace {
+
+// Delays end within this of their deadline; the kernel's default allows 50 us.
+constexpr unsigned long kTimerSlackNs = 10'000;
+
+timespec ToTimespec(int64_t ns) {
+  return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal(TtyState& tty)
+    : tty_(tty), deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
+  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
+}
+
+PosixTerminal::~PosixTerminal() {
+  if (deadline_timer_fd_ >= 0) close(deadline_timer_fd_);
+}
+
+int64_t PosixTerminal::NowNs() {
+  return MonotonicNs();
+}
+
+void PosixTerminal::WaitUntilNs(int64_t deadline_ns) {
+  const int64_t wait_ns = deadline_ns - MonotonicNs();
+  if (wait_ns <= 0) return;
+  ArmDeadlineTimer(deadline_ns);
+  const timespec timeout = ToTimespec(wait_ns);
+  pollfd watched[3] = {{terminal_signals::WakeFd(), POLLIN, 0},
+                       {gone_ ? -1 : tty_.input_fd(), POLLIN, 0},
+                       {deadline_timer_fd_, POLLIN, 0}};
+  if (ppoll(watched, 3, &timeout, nullptr) <= 0) return;
+  if (watched[0].revents & POLLIN) terminal_signals::DrainWake();
+  if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) Gone();
+}
+
+std::optional<std::size_t> PosixTerminal::Read(std::span<char> into) {
+  while (!gone_) {
+    const ssize_t got = read(tty_.input_fd(), into.data(), into.size());
+    if (got >= 0) return static_cast<std::size_t>(got);  // 0: nothing typed (VMIN is 0)
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;
+    Gone();
+  }
+  return std::nullopt;
+}
+
+// One write() a frame, never cut by a signal handler's restore bytes, except
+// when the terminal stops taking output and a terminating signal comes:
+// then ending matters more (the restore bytes begin with ESC, which ends any
+// escape sequence the frame was cut in).
+bool PosixTerminal::Write(std::string_view bytes) {
+  terminal_signals::TerminalWriteGuard guard;
+  const int fd =
+      tty_.nonblocking_output_fd() >= 0 ? tty_.nonblocking_output_fd() : tty_.output_fd();
+  std::size_t sent = 0;
+  while (!gone_ && sent < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      terminal_signals::WaitUntilWritable(fd);
+      continue;
+    }
+    if (written <= 0) {
+      Gone();
+      break;
+    }
+    sent += static_cast<std::size_t>(written);
+  }
+  return !gone_;
+}
+
+void PosixTerminal::SetRestoreBytes(std::string_view bytes) {
+  terminal_signals::SetRestoreBytes(bytes);
+}
+
+bool PosixTerminal::TakeBreak() {
+  return terminal_signals::TakeBreak();
+}
+
+bool PosixTerminal::TakeResized() {
+  return terminal_signals::TakeResized();
+}
+
+std::optional<int64_t> PosixTerminal::TakeResumed() {
+  return terminal_signals::TakeResumed();
+}
+
+// The terminal hung up. A SIGHUP normally follows and ends the show, but not
+// when the shell ignores it; then no key could ever end the logo and the
+// program would wait for ever, unseen. So it ends here as on a hang-up
+// (the signal is blocked while a frame is written, and acts once it is out).
+void PosixTerminal::Gone() {
+  if (gone_) return;
+  gone_ = true;
+  raise(SIGHUP);
+}
+
+// The kernel lets a ppoll timeout end late by a thousandth of the wait
+// (5.5 ms on the title's hold), beyond the timer slack set above; a timer on
+// the absolute deadline keeps to the slack. ppoll's own timeout stays as the
+// fallback. An expiry not yet read would wake the next wait at once, so it is
+// cleared by arming again.
+void PosixTerminal::ArmDeadlineTimer(int64_t deadline_ns) {
+  if (deadline_timer_fd_ < 0) return;
+  uint64_t expiries = 0;
+  while (read(deadline_timer_fd_, &expiries, sizeof expiries) > 0) {
+  }
+  itimerspec at{};
+  at.it_value = ToTimespec(deadline_ns);
+  timerfd_settime(deadline_timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+}
+
+}  // namespace zizivi

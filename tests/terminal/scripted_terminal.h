@@ -1,0 +1,79 @@
+#pragma once
+// The terminal session's machine for tests: a monotonic clock that moves only
+// when waited on, a terminal (libvterm) that takes what the session writes,
+// and a script of what happens at given times: keys typed, the program
+// stopped and resumed, the window resized.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "terminal/session_ports.h"
+#include "tests/support/vterm_screen.h"
+
+namespace zizivi::testing {
+
+class ScriptedTerminal final : public MonotonicClock, public TerminalLine, public SignalEvents {
+ public:
+  // Monotonic time when the script begins; the session starts there.
+  static constexpr int64_t kStartMs = 100'000;
+
+  // Times are in ms since kStartMs. While stopped the terminal's screen is
+  // wiped, as a shell draws over it.
+  void StopAt(int64_t at_ms, int64_t stopped_ms, bool stopped_by_itself = true);
+  void TypeAt(int64_t at_ms, std::string bytes);
+  // The screen is wiped too, as a terminal that reflows leaves it.
+  void ResizeAt(int64_t at_ms, TerminalSize size);
+
+  int64_t NowNs() override { return now_ns_; }
+  // Ends at the deadline, or at the first scripted event before it (after a
+  // stop: once resumed, as a wait that a signal interrupts).
+  void WaitUntilNs(int64_t deadline_ns) override;
+
+  std::optional<std::size_t> Read(std::span<char> into) override;
+  bool Write(std::string_view bytes) override;
+  std::optional<TerminalSize> Size() override { return size_; }
+  void EnterShowMode() override {}
+  void SetRestoreBytes(std::string_view) override {}
+
+  bool TakeBreak() override { return false; }
+  bool TakeResized() override { return std::exchange(resized_, false); }
+  std::optional<int64_t> TakeResumed() override { return std::exchange(resumed_, std::nullopt); }
+
+  int64_t NowMs() const { return now_ns_ / 1'000'000 - kStartMs; }
+
+  struct Written {
+    int64_t at_ms;  // since kStartMs
+    std::size_t bytes;
+  };
+  const std::vector<Written>& writes() const { return writes_; }
+  // Called after each write has reached the screen.
+  void WatchWrites(std::function<void()> watch) { watch_ = std::move(watch); }
+  VtermScreen& screen() { return screen_; }
+
+ private:
+  struct Event {
+    enum class Kind { kStop, kType, kResize } kind;
+    int64_t stopped_ms = 0;
+    bool stopped_by_itself = true;
+    std::string bytes;
+    TerminalSize size{};
+  };
+  void Happen(int64_t at_ms, const Event& event);
+
+  int64_t now_ns_ = kStartMs * 1'000'000;
+  std::multimap<int64_t, Event> script_;  // by ms since kStartMs
+  std::string typed_;
+  TerminalSize size_{kColumns, kRows};
+  bool resized_ = false;
+  std::optional<int64_t> resumed_;
+  std::vector<Written> writes_;
+  std::function<void()> watch_;
+  VtermScreen screen_;
+};
+
+}  // namespace zizivi::testing

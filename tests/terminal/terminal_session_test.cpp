@@ -1,0 +1,211 @@
+// The terminal session on a virtual monotonic clock with a scripted
+// terminal: time spent stopped (Ctrl-Z, then fg) is not show time, resumes
+// and resizes repaint what the terminal lost, and repaints keep to the
+// frame rate however many resizes come.
+
+#include "terminal/terminal_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "screen/cp437.h"
+#include "show/show.h"
+#include "tests/support/virtual_console.h"
+#include "tests/terminal/scripted_terminal.h"
+
+namespace zizivi::testing {
+namespace {
+
+constexpr int64_t kOneFrameMs = 17;
+
+TerminalSession MakeSession(ScriptedTerminal& terminal, int frames_per_second = 60) {
+  return TerminalSession({terminal, terminal, terminal}, ColourMode::kTrueColour, {kColumns, kRows},
+                         frames_per_second);
+}
+
+// The whole show through the session, as the terminal display runs it.
+void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 60) {
+  TerminalSession session = MakeSession(terminal, frames_per_second);
+  session.Start();
+  Console console(session, session, session, {frames_per_second});
+  RunShow(console);
+  console.PresentNow();
+  session.End();
+}
+
+// The screen the show leaves after the script, cursor shown as the end leaves it.
+TextScreen FinalScreen(std::vector<ScriptedKey> script) {
+  VirtualConsole vc(std::move(script));
+  RunShow(vc.console);
+  TextScreen screen = vc.console.screen();
+  screen.SetCursorShape(CursorShape::kUnderline);
+  return screen;
+}
+
+// The waits a console makes: until show time reaches the deadline.
+void WaitFor(TerminalSession& session, ShowTimeMs deadline_ms) {
+  while (session.NowMs() < deadline_ms) session.WaitUntil(deadline_ms);
+}
+
+struct StopCase {
+  const char* name;
+  bool stopped_by_itself;             // Ctrl-Z; else SIGSTOP from outside
+  ShowTimeMs show_time_on_resume;     // read at once after the resume
+  int64_t show_time_5000_reached_ms;  // on the monotonic clock
+};
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionStop : public ::testing::TestWithParam<StopCase> {};
+
+// Stopped 2 s into a 5 s wait for 3 s. After Ctrl-Z the show goes on where it
+// stopped; stopped from outside, no handler noted when, so it goes on from
+// the end of the wait it was in, never further.
+TEST_P(SessionStop, ShowTimeDoesNotPassWhileStopped) {
+  ScriptedTerminal terminal;
+  terminal.StopAt(2000, 3000, GetParam().stopped_by_itself);
+  TerminalSession session = MakeSession(terminal);
+  session.Start();
+
+  session.WaitUntil(5000);  // ends on the resume
+  EXPECT_EQ(terminal.NowMs(), 5000);
+  EXPECT_EQ(session.NowMs(), GetParam().show_time_on_resume);
+  WaitFor(session, 5000);
+  EXPECT_EQ(terminal.NowMs(), GetParam().show_time_5000_reached_ms);
+  EXPECT_EQ(session.NowMs(), 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionStop,
+                         ::testing::Values(StopCase{"CtrlZ", true, 2000, 8000},
+                                           StopCase{"StoppedFromOutside", false, 5000, 5000}),
+                         [](const auto& info) { return info.param.name; });
+
+// Glyph-level looks at a screen, the model's or the terminal's.
+using GlyphAt = std::function<char32_t(int column, int row)>;
+
+bool ShowsLogo(const GlyphAt& glyph) {  // the raster fills the top row with blocks
+  for (int column = 1; column <= kColumns; ++column) {
+    if (glyph(column, 1) != U'\u2588') return false;
+  }
+  return true;
+}
+
+bool ShowsCredits(const GlyphAt& glyph) {
+  const std::u32string words = U"Greetinx To";
+  for (int row = 1; row <= kRows; ++row) {
+    std::u32string text;
+    for (int column = 1; column <= kColumns; ++column) text += glyph(column, row);
+    if (text.find(words) != std::u32string::npos) return true;
+  }
+  return false;
+}
+
+// When a moment of the show comes on the virtual clock: the first frame that
+// shows it.
+ShowTimeMs NominalMoment(std::vector<ScriptedKey> script, bool (*shows)(const GlyphAt&)) {
+  VirtualConsole vc(std::move(script));
+  RunShow(vc.console);
+  for (const PresentedFrame& frame : vc.display.frames) {
+    const GlyphAt glyph = [&frame](int column, int row) {
+      return kCp437ToUnicode[frame.screen.At(column, row).code];
+    };
+    if (shows(glyph)) return frame.at_ms;
+  }
+  return -1;
+}
+
+// The same as the terminal sees it: watched after every write.
+class MomentWatch {
+ public:
+  MomentWatch(ScriptedTerminal& terminal, bool (*shows)(const GlyphAt&))
+      : terminal_(terminal), shows_(shows) {}
+  void Look() {
+    if (seen_at_ms_ >= 0) return;
+    VtermScreen& screen = terminal_.screen();
+    if (shows_([&screen](int column, int row) { return screen.Glyph(column, row); })) {
+      seen_at_ms_ = terminal_.NowMs();
+    }
+  }
+  int64_t seen_at_ms() const { return seen_at_ms_; }
+
+ private:
+  ScriptedTerminal& terminal_;
+  bool (*shows_)(const GlyphAt&);
+  int64_t seen_at_ms_ = -1;
+};
+
+struct WholeShowStop {
+  const char* name;
+  ShowTimeMs stop_at_ms;
+  ShowTimeMs key_at_ms;  // show time, typed after the resume
+};
+void PrintTo(const WholeShowStop& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionStopInTheShow : public ::testing::TestWithParam<WholeShowStop> {};
+
+// Ctrl-Z during the title's hold or the ripple, 4 s stopped, fg: every later
+// moment comes exactly 4 s late (within a frame) and the final screen is
+// the show's.
+TEST_P(SessionStopInTheShow, LaterMomentsComeLateByTheTimeStopped) {
+  constexpr int64_t kStoppedMs = 4000;
+  const WholeShowStop& stop = GetParam();
+  ScriptedTerminal terminal;
+  terminal.StopAt(stop.stop_at_ms, kStoppedMs);
+  terminal.TypeAt(stop.key_at_ms + kStoppedMs, " ");
+  const std::vector<ScriptedKey> script = {KeyAt(stop.key_at_ms)};
+
+  MomentWatch logo(terminal, &ShowsLogo), credits(terminal, &ShowsCredits);
+  terminal.WatchWrites([&] {
+    logo.Look();
+    credits.Look();
+  });
+  RunShowThroughSession(terminal);
+
+  const ShowTimeMs nominal_logo_ms = NominalMoment(script, &ShowsLogo);
+  const ShowTimeMs nominal_credits_ms = NominalMoment(script, &ShowsCredits);
+  const int64_t logo_late_ms = logo.seen_at_ms() - nominal_logo_ms;
+  if (stop.stop_at_ms < nominal_logo_ms) {
+    EXPECT_NEAR(logo_late_ms, kStoppedMs, kOneFrameMs);
+  } else {
+    EXPECT_NEAR(logo_late_ms, 0, kOneFrameMs);
+  }
+  EXPECT_NEAR(credits.seen_at_ms() - nominal_credits_ms, kStoppedMs, kOneFrameMs);
+  EXPECT_EQ(CompareWithModel(terminal.screen(), FinalScreen(script)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionStopInTheShow,
+                         ::testing::Values(WholeShowStop{"DuringTheTitleHold", 2000, 7000},
+                                           WholeShowStop{"DuringTheRipple", 6800, 7000}),
+                         [](const auto& info) { return info.param.name; });
+
+// Resizes every millisecond for two seconds of the title's hold: the screen
+// is repainted at most once a frame slot, and what the terminal shows at
+// the end is the show's.
+TEST(SessionResize, AStormRepaintsAtMostOnceAFrameSlot) {
+  for (const int frames_per_second : {60, 1}) {
+    SCOPED_TRACE(frames_per_second);
+    ScriptedTerminal terminal;
+    for (int64_t at_ms = 1000; at_ms < 3000; ++at_ms) {
+      const bool wide = at_ms % 2 == 1;
+      terminal.ResizeAt(at_ms, {wide ? 100 : 80, wide ? 30 : 25});
+    }
+    terminal.TypeAt(7000, " ");
+    RunShowThroughSession(terminal, frames_per_second);
+
+    int writes_in_storm = 0;
+    for (const ScriptedTerminal::Written& write : terminal.writes()) {
+      if (write.at_ms >= 1000 && write.at_ms < 3000) ++writes_in_storm;
+    }
+    EXPECT_LE(writes_in_storm, 2 * frames_per_second + 1);
+    EXPECT_GE(writes_in_storm, 1);
+    EXPECT_EQ(CompareWithModel(terminal.screen(), FinalScreen({KeyAt(7000)})), "");
+  }
+}
+
+}  // namespace
+}  // namespace zizivi::testing

@@ -266,6 +266,20 @@ bool ShowsLogoInTopLeft(const VtermScreen& screen, int columns, int rows) {
   return screen.Glyph(columns, rows) == U'\u2588' && screen.Glyph(1, 1) == U'\u2588';
 }
 
+bool DrewAnythingWithin(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      if (screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
+bool DrewAnythingBeyond(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if ((column > columns || row > rows) && screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
 void ResizedDuringTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
@@ -273,8 +287,15 @@ void ResizedDuringTheLogo(ShowInPty& show) {
   ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 60, 20); },
                                  kActLimit))
       << "no repaint at 60 x 20";
+  // A frame already on its way when the size changed may still reach past
+  // column 60; what counts is what comes after the repaint. The ripple keeps
+  // repainting cells, so wait for the next frame and look where it drew.
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return DrewAnythingWithin(s, 60, 20); },
+                                 kActLimit))
+      << "no frame after the repaint at 60 x 20";
   show.LookAtScreen([](VtermScreen& screen) {
-    EXPECT_EQ(screen.Glyph(61, 1), U' ') << "drew beyond a 60-column terminal";
+    EXPECT_FALSE(DrewAnythingBeyond(screen, 60, 20)) << "drew beyond a 60 x 20 terminal";
   });
   show.Resize(80, 25);
   WaitForAct(show, Act::kLogo);
@@ -290,6 +311,20 @@ void KeyDuringTheTitle(ShowInPty& show) {
   const auto logo_seen = std::chrono::steady_clock::now();
   WaitForAct(show, Act::kCredits);
   EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the logo waited for a key";
+}
+
+// Megabytes pasted during the title: the show keeps what the keyboard buffer
+// holds, takes the rest as fast as it comes, and goes on as if one key had
+// been pressed. (^S and ^Q, which stop the terminal, are not in it.)
+void PasteOfMegabytesDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  std::string paste(8 << 20, ' ');
+  for (std::size_t i = 0; i < paste.size(); ++i) paste[i] = static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(show.Paste(paste, kActLimit)) << "the paste was not taken";
+  WaitForAct(show, Act::kLogo);
+  const auto logo_seen = std::chrono::steady_clock::now();
+  WaitForAct(show, Act::kCredits);
+  EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the pasted keys held the logo up";
 }
 
 void ArrowKeyEndsTheLogo(ShowInPty& show) {
@@ -570,6 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"StopSignalDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"ResizedTo60x20AndBackDuringTheLogo", &ResizedDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"KeyDuringTheTitleEndsTheLogoAfterOneCycle", &KeyDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"PasteOfMegabytesDuringTheTitle", &PasteOfMegabytesDuringTheTitle, 0,
                   Ending::kCredits},
         FaultCase{"ArrowKeyEndsTheLogoLeavingNothing", &ArrowKeyEndsTheLogo, 0, Ending::kCredits},
         FaultCase{"TerminalStopsReadingForTwoSeconds", &TerminalStopsReadingDuringTheLogo, 0,

@@ -5,6 +5,7 @@
 // Ctrl-Break) handled between. The machine itself comes in through the
 // session's ports.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   TerminalSize size_;
   KeyParser keys_;
   int64_t frame_interval_ns_ = 0;
+  std::array<char, 64 * 1024> input_bytes_{};
+  bool read_this_round_ = false;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;
   ShowTimeMs waiting_until_ms_ = 0;

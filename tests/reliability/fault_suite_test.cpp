@@ -313,6 +313,20 @@ void KeyDuringTheTitle(ShowInPty& show) {
   EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the logo waited for a key";
 }
 
+// Megabytes pasted during the title: the show keeps what the keyboard buffer
+// holds, takes the rest as fast as it comes, and goes on as if one key had
+// been pressed. (^S and ^Q, which stop the terminal, are not in it.)
+void PasteOfMegabytesDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  std::string paste(8 << 20, ' ');
+  for (std::size_t i = 0; i < paste.size(); ++i) paste[i] = static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(show.Paste(paste, kActLimit)) << "the paste was not taken";
+  WaitForAct(show, Act::kLogo);
+  const auto logo_seen = std::chrono::steady_clock::now();
+  WaitForAct(show, Act::kCredits);
+  EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the pasted keys held the logo up";
+}
+
 void ArrowKeyEndsTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.Type("\x1b[A");
@@ -592,6 +606,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"StopSignalDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"ResizedTo60x20AndBackDuringTheLogo", &ResizedDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"KeyDuringTheTitleEndsTheLogoAfterOneCycle", &KeyDuringTheTitle, 0,
+                  Ending::kCredits},
+        FaultCase{"PasteOfMegabytesDuringTheTitle", &PasteOfMegabytesDuringTheTitle, 0,
                   Ending::kCredits},
         FaultCase{"ArrowKeyEndsTheLogoLeavingNothing", &ArrowKeyEndsTheLogo, 0, Ending::kCredits},
         FaultCase{"TerminalStopsReadingForTwoSeconds", &TerminalStopsReadingDuringTheLogo, 0,

@@ -375,6 +375,22 @@ void ShowInPty::Type(std::string_view bytes) {
   [[maybe_unused]] ssize_t ignored = write(master_fd_, bytes.data(), bytes.size());
 }
 
+bool ShowInPty::Paste(std::string_view bytes, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!bytes.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd master{master_fd_, POLLOUT, 0};
+    if (left.count() <= 0 || poll(&master, 1, static_cast<int>(left.count())) != 1) return false;
+    const ssize_t written =
+        write(master_fd_, bytes.data(), std::min<std::size_t>(bytes.size(), 4096));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 void ShowInPty::Signal(int signal_number) {
   kill(-job_pid_, signal_number);
 }

@@ -71,6 +71,9 @@ class ShowInPty {
   bool WaitUntilReadSoFar(std::chrono::milliseconds limit);
 
   void Type(std::string_view bytes);
+  // A paste of any size: typed as fast as the program takes it; false when
+  // it was not all taken within `limit`.
+  bool Paste(std::string_view bytes, std::chrono::milliseconds limit);
   // To the job, as the shell's `kill %1` sends it.
   void Signal(int signal_number);
   // The terminal stops taking output (like one that hangs), then goes on.

@@ -339,7 +339,8 @@ void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
   show.StopReading();
   std::this_thread::sleep_for(2s);
   show.ResumeReading();
-  std::this_thread::sleep_for(200ms);
+  // What piled up while the terminal took nothing has been read.
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit)) << "the terminal never caught up";
   WaitForAct(show, Act::kLogo);
   show.Type("x");
 }

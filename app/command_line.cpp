@@ -32,6 +32,7 @@ struct Typed {
   std::string key_at;
   std::string at;
   bool loop = false;
+  std::string aspect;
   std::string color;
 };
 
@@ -60,7 +61,9 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
-     "record to FILE instead: .cast (asciinema), .gif or .png"},
+     "record to FILE instead: .cast (asciinema), .gif, .png,\n"
+     ".mp4 (H.264) or .webm (VP9); a video has exactly --fps\n"
+     "frames a second (70: the VGA's own refresh rate)"},
     {Kind::kValue, "--key-at", "MS", &Typed::key_at, nullptr,
      "with --record: show time in ms when the key ending the logo\n"
      "comes (default: three ripple cycles into it)"},
@@ -68,6 +71,10 @@ const OptionEntry kOptions[] = {
      "with --record FILE.png: the frame shown at MS\n(default: the end)"},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
      "with --record FILE.gif: play forever instead of once"},
+    {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
+     "with --record to any file but .cast: 720 x 540, the shape\n"
+     "the monitor showed (default: 720 x 400, a pixel a dot;\n"
+     "an MP4 is twice that both ways)"},
     {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it\n"
      "shows), 24bit, 256 or 16; also for --record FILE.cast"},
@@ -167,6 +174,7 @@ class Checker {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (typed_.loop) return UsageError{"--loop is for --record only"};
+    if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
     if (typed_.window && Given("--color")) {
       return UsageError{"--color is for the terminal and .cast recordings only"};
     }
@@ -186,7 +194,7 @@ class Checker {
     const std::optional<RecordingFormat> format = RecordingFormatOf(typed_.record);
     if (!format) {
       return UsageError{"--record " + Quoted(typed_.record) +
-                        ": unknown format (the name must end in .cast, .gif or .png)"};
+                        ": unknown format (the name must end in .cast, .gif, .png, .mp4 or .webm)"};
     }
     RecordingSettings settings;
     settings.path = typed_.record;
@@ -198,6 +206,15 @@ class Checker {
     }
     if (settings.loop && format != RecordingFormat::kGif) {
       return UsageError{"--loop is for .gif recordings only"};
+    }
+    if (Given("--aspect")) {
+      if (typed_.aspect != "4:3") {
+        return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
+      }
+      if (format == RecordingFormat::kCast) {
+        return UsageError{"--aspect is for .gif, .png, .mp4 and .webm recordings only"};
+      }
+      settings.shape = PictureShape::kMonitor;
     }
     if (Given("--key-at")) {
       settings.key_at_ms = WholeNumberIn(typed_.key_at, {0, kLatestKeyAtMs});

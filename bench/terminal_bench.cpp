@@ -116,11 +116,12 @@ class KeyAlwaysWaiting final : public Keyboard {
 
 // One ripple cycle at 60 frames a second on the virtual clock: the time per
 // iteration over kRippleCycleMs is the share of a core the ripple needs, less the
-// kernel's part in waiting and writing.
+// kernel's part in waiting and writing. The argument is the colour mode
+// (0 24-bit, 1 256 colours, 2 16, 3 8, 4 the Linux console's palette).
 void BM_RippleCycleAt60Fps(benchmark::State& state) {
   VirtualClock clock;
   KeyAlwaysWaiting keyboard;
-  testing::EncodingDisplay display;
+  testing::EncodingDisplay display({static_cast<ColourMode>(state.range(0))});
   Console console(clock, keyboard, display);
   ShowRasterLogo(console);
   const int64_t frames_before = display.frames;
@@ -130,7 +131,7 @@ void BM_RippleCycleAt60Fps(benchmark::State& state) {
   state.counters["frames"] = static_cast<double>(display.frames - frames_before) / cycles;
   state.counters["bytes"] = static_cast<double>(display.bytes_sent - bytes_before) / cycles;
 }
-BENCHMARK(BM_RippleCycleAt60Fps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RippleCycleAt60Fps)->DenseRange(0, 4)->ArgName("mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zizivi

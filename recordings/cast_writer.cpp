@@ -20,7 +20,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   while (!text.empty()) {
     const auto lead = static_cast<uint8_t>(text.front());
-    const std::size_t length = Utf8SequenceLength(text);
+    const std::size_t length = DecodeUtf8(text).length;
     if (length == 0) {
       out += "\\ufffd";
       text.remove_prefix(1);

@@ -3,9 +3,14 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zizivi {
 
@@ -32,12 +37,13 @@ int BitsForColours(int count) {
 
 }  // namespace
 
-GifWriter::GifWriter(SafeFile& file, bool loop) : file_(file) {
+GifWriter::GifWriter(SafeFile& file, bool loop, PictureShape shape)
+    : file_(file), shape_(shape), size_(RecordedPictureSize(shape)) {
   int error = 0;
   gif_ = EGifOpen(this, &GifWriter::AppendEncoded, &error);
   if (gif_ == nullptr) throw file_.Error("out of memory");
   EGifSetGifVersion(gif_, true);
-  Check(EGifPutScreenDesc(gif_, kVgaWidthPx, kVgaHeightPx, kColourResolutionBits, 0, nullptr),
+  Check(EGifPutScreenDesc(gif_, size_.width_px, size_.height_px, kColourResolutionBits, 0, nullptr),
         "screen descriptor");
   if (loop) {
     static constexpr char kApplication[] = "NETSCAPE2.0";
@@ -47,7 +53,10 @@ GifWriter::GifWriter(SafeFile& file, bool loop) : file_(file) {
     Check(EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever), "loop extension");
     Check(EGifPutExtensionTrailer(gif_), "loop extension");
   }
-  indices_.reserve(static_cast<std::size_t>(kVgaWidthPx) * kVgaHeightPx);
+  indices_.reserve(static_cast<std::size_t>(size_.width_px) * size_.height_px);
+  shown_.width_px = size_.width_px;
+  shown_.height_px = size_.height_px;
+  shown_.rgb.resize(static_cast<std::size_t>(size_.width_px) * size_.height_px * 3);
 }
 
 GifWriter::~GifWriter() {
@@ -55,7 +64,7 @@ GifWriter::~GifWriter() {
 }
 
 void GifWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
-  RenderScreen(screen, /*cursor_blink_on=*/true, incoming_);
+  RecordedPicture(screen, shape_, dots_, incoming_);
   const int64_t at_cs = CentisecondsAt(at_ms);
   if (!have_pending_) {
     std::swap(pending_, incoming_);
@@ -121,30 +130,31 @@ void GifWriter::WriteOneFrame(const RgbImage& picture, int delay_cs) {
   if (rect.width == 0) rect = {0, 0, 1, 1};  // a pause needs a frame; one unchanged pixel
   const bool transparent = IndexPixels(picture, rect);
   PutFrame(rect, delay_cs, transparent);
-  KeepShown(picture, rect);
+  KeepShown(rect);
   canvas_blank_ = false;
   ++frames_written_;
   FlushToFile();
 }
 
 GifWriter::PixelRect GifWriter::ChangedRect(const RgbImage& picture) const {
-  if (canvas_blank_) return {0, 0, kVgaWidthPx, kVgaHeightPx};
-  constexpr std::size_t kRowBytes = std::size_t{kVgaWidthPx} * 3;
+  const int width_px = size_.width_px, height_px = size_.height_px;
+  if (canvas_blank_) return {0, 0, width_px, height_px};
+  const std::size_t row_bytes = static_cast<std::size_t>(width_px) * 3;
   const uint8_t* before = shown_.rgb.data();
   const uint8_t* after = picture.rgb.data();
   auto row_differs = [&](int y) {
-    return std::memcmp(before + y * kRowBytes, after + y * kRowBytes, kRowBytes) != 0;
+    return std::memcmp(before + y * row_bytes, after + y * row_bytes, row_bytes) != 0;
   };
   int top = 0;
-  while (top < kVgaHeightPx && !row_differs(top)) ++top;
-  if (top == kVgaHeightPx) return {};
-  int bottom = kVgaHeightPx - 1;
+  while (top < height_px && !row_differs(top)) ++top;
+  if (top == height_px) return {};
+  int bottom = height_px - 1;
   while (!row_differs(bottom)) --bottom;
   auto pixel_differs = [&](int x, int y) {
-    const std::size_t at = y * kRowBytes + x * 3;
+    const std::size_t at = y * row_bytes + x * 3;
     return std::memcmp(before + at, after + at, 3) != 0;
   };
-  int left = kVgaWidthPx;
+  int left = width_px;
   int right = -1;
   for (int y = top; y <= bottom; ++y) {
     for (int x = 0; x < left; ++x) {
@@ -153,7 +163,7 @@ GifWriter::PixelRect GifWriter::ChangedRect(const RgbImage& picture) const {
         break;
       }
     }
-    for (int x = kVgaWidthPx - 1; x > right; --x) {
+    for (int x = width_px - 1; x > right; --x) {
       if (pixel_differs(x, y)) {
         right = x;
         break;
@@ -165,27 +175,46 @@ GifWriter::PixelRect GifWriter::ChangedRect(const RgbImage& picture) const {
 
 bool GifWriter::IndexPixels(const RgbImage& picture, PixelRect rect) {
   colour_count_ = 1;
+  approximate_ = false;
+  if (const std::optional<bool> transparent = IndexPixelsExactly(picture, rect)) {
+    return *transparent;
+  }
+  ChooseCommonestColours(picture, rect);
+  return *IndexPixelsExactly(picture, rect);
+}
+
+std::optional<bool> GifWriter::IndexPixelsExactly(const RgbImage& picture, PixelRect rect) {
   last_colour_index_ = 0;
   indices_.resize(static_cast<std::size_t>(rect.width) * rect.height);
   uint8_t* index = indices_.data();
   bool transparent = false;
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const std::size_t at = (static_cast<std::size_t>(y) * kVgaWidthPx + rect.left) * 3;
+    const std::size_t at = (static_cast<std::size_t>(y) * size_.width_px + rect.left) * 3;
     const uint8_t* now = picture.rgb.data() + at;
     const uint8_t* before = shown_.rgb.data() + at;
     for (int x = 0; x < rect.width; ++x, now += 3, before += 3) {
-      if (!canvas_blank_ && now[0] == before[0] && now[1] == before[1] && now[2] == before[2]) {
+      if (Unchanged(now, before)) {
         *index++ = kTransparentIndex;
         transparent = true;
-      } else {
-        *index++ = ColourIndex(uint32_t{now[0]} << 16 | uint32_t{now[1]} << 8 | now[2]);
+        continue;
       }
+      const std::optional<uint8_t> colour = ColourIndex(RgbOf(now));
+      if (!colour) return std::nullopt;
+      *index++ = *colour;
     }
   }
   return transparent;
 }
 
-uint8_t GifWriter::ColourIndex(uint32_t rgb) {
+bool GifWriter::Unchanged(const uint8_t* now, const uint8_t* before) const {
+  return !canvas_blank_ && now[0] == before[0] && now[1] == before[1] && now[2] == before[2];
+}
+
+uint32_t GifWriter::RgbOf(const uint8_t* pixel) {
+  return uint32_t{pixel[0]} << 16 | uint32_t{pixel[1]} << 8 | pixel[2];
+}
+
+std::optional<uint8_t> GifWriter::ColourIndex(uint32_t rgb) {
   // Neighbouring pixels mostly share a colour: try the last one first.
   if (last_colour_index_ != 0 && colours_[last_colour_index_] == rgb) {
     return static_cast<uint8_t>(last_colour_index_);
@@ -196,11 +225,57 @@ uint8_t GifWriter::ColourIndex(uint32_t rgb) {
       return static_cast<uint8_t>(index);
     }
   }
-  // A text screen shows at most 16 colours at once, far below the table's 255.
-  if (colour_count_ == 256) throw std::logic_error("a frame with more than 255 colours");
+  if (approximate_) return NearestColourIndex(rgb);
+  if (colour_count_ == 256) return std::nullopt;
   colours_[colour_count_] = rgb;
   last_colour_index_ = colour_count_++;
   return static_cast<uint8_t>(last_colour_index_);
+}
+
+// A text screen shows at most 16 colours at once, but scaled to the
+// monitor's shape its edges blend neighbouring colours, and a frame full of
+// colour pairs can have more than the table's 255. Then the commonest 255
+// are kept, the colours of whole dots among them, and each blend is drawn
+// in the nearest of those.
+void GifWriter::ChooseCommonestColours(const RgbImage& picture, PixelRect rect) {
+  std::unordered_map<uint32_t, int> counts;
+  for (int y = rect.top; y < rect.top + rect.height; ++y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * size_.width_px + rect.left) * 3;
+    const uint8_t* now = picture.rgb.data() + at;
+    const uint8_t* before = shown_.rgb.data() + at;
+    for (int x = 0; x < rect.width; ++x, now += 3, before += 3) {
+      if (!Unchanged(now, before)) ++counts[RgbOf(now)];
+    }
+  }
+  std::vector<std::pair<int, uint32_t>> by_count;
+  for (const auto& [rgb, count] : counts) by_count.emplace_back(-count, rgb);
+  std::sort(by_count.begin(), by_count.end());
+  colour_count_ = 1;
+  for (const auto& [negative_count, rgb] : by_count) {
+    if (colour_count_ == 256) break;
+    colours_[colour_count_++] = rgb;
+  }
+  approximate_ = true;
+}
+
+uint8_t GifWriter::NearestColourIndex(uint32_t rgb) const {
+  auto channel = [](uint32_t colour, int shift) {
+    return static_cast<int>(colour >> shift & 0xFF);
+  };
+  int nearest = 1;
+  int nearest_distance = INT32_MAX;
+  for (int index = 1; index < colour_count_; ++index) {
+    int distance = 0;
+    for (int shift : {16, 8, 0}) {
+      const int difference = channel(rgb, shift) - channel(colours_[index], shift);
+      distance += difference * difference;
+    }
+    if (distance < nearest_distance) {
+      nearest = index;
+      nearest_distance = distance;
+    }
+  }
+  return static_cast<uint8_t>(nearest);
 }
 
 void GifWriter::PutFrame(PixelRect rect, int delay_cs, bool transparent) {
@@ -227,10 +302,18 @@ void GifWriter::PutFrame(PixelRect rect, int delay_cs, bool transparent) {
   Check(EGifPutLine(gif_, indices_.data(), static_cast<int>(indices_.size())), "frame pixels");
 }
 
-void GifWriter::KeepShown(const RgbImage& picture, PixelRect rect) {
+// What a decoder shows: the frame's colours from its table, the rest as it was.
+void GifWriter::KeepShown(PixelRect rect) {
+  const uint8_t* index = indices_.data();
   for (int y = rect.top; y < rect.top + rect.height; ++y) {
-    const std::size_t at = (static_cast<std::size_t>(y) * kVgaWidthPx + rect.left) * 3;
-    std::memcpy(&shown_.rgb[at], &picture.rgb[at], static_cast<std::size_t>(rect.width) * 3);
+    uint8_t* shown = &shown_.rgb[(static_cast<std::size_t>(y) * size_.width_px + rect.left) * 3];
+    for (int x = 0; x < rect.width; ++x, ++index, shown += 3) {
+      if (*index == kTransparentIndex) continue;
+      const uint32_t rgb = colours_[*index];
+      shown[0] = static_cast<uint8_t>(rgb >> 16);
+      shown[1] = static_cast<uint8_t>(rgb >> 8);
+      shown[2] = static_cast<uint8_t>(rgb);
+    }
   }
 }
 

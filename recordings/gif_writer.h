@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "recordings/recorded_picture.h"
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
 #include "vga/vga_renderer.h"
@@ -19,7 +21,7 @@ namespace zizivi {
 class GifWriter final : public Recorder {
  public:
   // `loop`: play forever instead of once, stopping on the last picture.
-  GifWriter(SafeFile& file, bool loop);
+  GifWriter(SafeFile& file, bool loop, PictureShape shape = PictureShape::kDots);
   ~GifWriter() override;
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -40,14 +42,22 @@ class GifWriter final : public Recorder {
   // Fills indices_ and colours_ for the rectangle; true when some pixel is
   // left transparent because it did not change.
   bool IndexPixels(const RgbImage& picture, PixelRect rect);
-  uint8_t ColourIndex(uint32_t rgb);  // 0xRRGGBB
+  // The same, or nothing when the colours do not fit the table.
+  std::optional<bool> IndexPixelsExactly(const RgbImage& picture, PixelRect rect);
+  bool Unchanged(const uint8_t* now, const uint8_t* before) const;
+  static uint32_t RgbOf(const uint8_t* pixel);       // 0xRRGGBB
+  std::optional<uint8_t> ColourIndex(uint32_t rgb);  // nothing: the table is full
+  void ChooseCommonestColours(const RgbImage& picture, PixelRect rect);
+  uint8_t NearestColourIndex(uint32_t rgb) const;
   void PutFrame(PixelRect rect, int delay_cs, bool transparent);
-  void KeepShown(const RgbImage& picture, PixelRect rect);
+  void KeepShown(PixelRect rect);
   void Check(int gif_result, const char* step);
   void FlushToFile();
   static int AppendEncoded(GifFileType* gif, const uint8_t* bytes, int count);
 
   SafeFile& file_;
+  PictureShape shape_;
+  PictureSize size_;
   GifFileType* gif_ = nullptr;
   std::string encoded_;  // giflib's output, moved to the file frame by frame
 
@@ -55,6 +65,7 @@ class GifWriter final : public Recorder {
   // delay, and the last complete frame is held back too: the end of the
   // show can still take time from it if the final picture comes too late to
   // last the shortest delay.
+  RgbImage dots_;      // the screen's dots, before scaling to the shape
   RgbImage incoming_;  // the picture just presented
   RgbImage pending_;   // the newest picture; its delay is not known yet
   RgbImage ready_;     // the picture before it, delay known
@@ -68,6 +79,7 @@ class GifWriter final : public Recorder {
   std::vector<uint8_t> indices_;
   std::array<uint32_t, 256> colours_{};  // 0xRRGGBB; entry 0 is the transparent one
   int colour_count_ = 1;
+  bool approximate_ = false;  // the table is full: other colours take the nearest
   int last_colour_index_ = 0;
   int frames_written_ = 0;
 };

@@ -32,8 +32,8 @@ std::string EncodePng(const RgbImage& picture, const SafeFile& file) {
 
 }  // namespace
 
-PngWriter::PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms)
-    : file_(file), still_at_ms_(still_at_ms) {}
+PngWriter::PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms, PictureShape shape)
+    : file_(file), still_at_ms_(still_at_ms), shape_(shape) {}
 
 void PngWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
   if (still_at_ms_ && at_ms > *still_at_ms_) return;
@@ -43,15 +43,17 @@ void PngWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
 
 void PngWriter::Finish(ShowTimeMs) {
   if (!chosen_) throw file_.Error("no frames");
-  RgbImage picture;
-  RenderScreen(*chosen_, /*cursor_blink_on=*/true, picture);
+  RgbImage dots, picture;
+  RecordedPicture(*chosen_, shape_, dots, picture);
   file_.Write(EncodePng(picture, file_));
 }
 
 std::string PngWriter::Summary() const {
   // The frame on the display at a time was usually drawn before it.
   const std::string drawn = "drawn at " + std::to_string(chosen_at_ms_) + " ms";
-  const std::string size = std::to_string(kVgaWidthPx) + " x " + std::to_string(kVgaHeightPx);
+  const PictureSize picture = RecordedPictureSize(shape_);
+  const std::string size =
+      std::to_string(picture.width_px) + " x " + std::to_string(picture.height_px);
   if (!still_at_ms_) return size + ", the final screen (" + drawn + ")";
   return size + ", the frame shown at " + std::to_string(*still_at_ms_) + " ms (" + drawn + ")";
 }

@@ -1,10 +1,12 @@
 #pragma once
-// One picture of the show as a 720 x 400 RGB PNG: the final screen, or the
-// frame that was on the display at a given show time.
+// One picture of the show as an RGB PNG, 720 x 400 or in the monitor's 4:3
+// shape: the final screen, or the frame that was on the display at a given
+// show time.
 
 #include <optional>
 #include <string>
 
+#include "recordings/recorded_picture.h"
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
 #include "screen/text_screen.h"
@@ -15,7 +17,8 @@ class PngWriter final : public Recorder {
  public:
   // `still_at_ms`: the last frame presented at or before that show time;
   // none: the final screen.
-  PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms);
+  PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms,
+            PictureShape shape = PictureShape::kDots);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -24,6 +27,7 @@ class PngWriter final : public Recorder {
  private:
   SafeFile& file_;
   std::optional<ShowTimeMs> still_at_ms_;
+  PictureShape shape_;
   std::optional<TextScreen> chosen_;
   ShowTimeMs chosen_at_ms_ = 0;
 };

@@ -1,18 +1,19 @@
 #pragma once
 // Recording the show to a file instead of showing it: an asciicast (.cast),
-// an animated GIF (.gif) or a still (.png), made on the virtual clock as fast
-// as the machine allows.
+// an animated GIF (.gif), a still (.png) or a video (.mp4, .webm), made on
+// the virtual clock as fast as the machine allows.
 
 #include <optional>
 #include <string>
 
+#include "recordings/recorded_picture.h"
 #include "screen/machine.h"
 #include "screen/outcome.h"
 #include "terminal/colour_choice.h"
 
 namespace zizivi {
 
-enum class RecordingFormat { kCast, kGif, kPng };
+enum class RecordingFormat { kCast, kGif, kPng, kMp4, kWebm };
 
 // The format a file name asks for by its ending, in any case; none when the
 // ending is not one of ours.
@@ -25,6 +26,7 @@ struct RecordingSettings {
   std::optional<ShowTimeMs> key_at_ms;               // when the key ending act 2 comes
   std::optional<ShowTimeMs> still_at_ms;             // .png: the frame shown at this show time
   bool loop = false;                                 // .gif: play forever
+  PictureShape shape = PictureShape::kDots;          // .gif, .png: 720 x 400 or 4:3
   ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
 };
 

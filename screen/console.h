@@ -28,7 +28,6 @@ class Console {
   Console(Clock& clock, Keyboard& keyboard, Display& display, ConsoleSettings settings = {});
 
   const TextScreen& screen() const { return screen_; }
-  ShowTimeMs NowMs() { return clock_.NowMs(); }
 
   // Console services.
   void MoveCursor(uint8_t column, uint8_t row);

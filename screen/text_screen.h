@@ -44,7 +44,6 @@ class TextScreen {
  public:
   const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
   CursorPosition cursor() const { return cursor_; }
-  CursorShape cursor_shape() const { return cursor_shape_; }
   bool cursor_visible() const { return cursor_shape_ == CursorShape::kUnderline; }
   uint8_t write_attribute() const { return write_attribute_; }
   const Palette& palette() const { return palette_; }

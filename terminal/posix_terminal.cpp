@@ -25,7 +25,7 @@ timespec ToTimespec(int64_t ns) {
 
 }  // namespace
 
-PosixTerminal::PosixTerminal(const TtyState& tty)
+PosixTerminal::PosixTerminal(TtyState& tty)
     : tty_(tty), deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
   prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
 }

@@ -10,7 +10,7 @@ namespace zizivi {
 
 class PosixTerminal final : public MonotonicClock, public TerminalLine, public SignalEvents {
  public:
-  explicit PosixTerminal(const TtyState& tty);
+  explicit PosixTerminal(TtyState& tty);
   ~PosixTerminal();
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
@@ -33,7 +33,7 @@ class PosixTerminal final : public MonotonicClock, public TerminalLine, public S
   void Gone();
   void ArmDeadlineTimer(int64_t deadline_ns);
 
-  const TtyState& tty_;
+  TtyState& tty_;
   int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
   int64_t armed_deadline_ns_ = -1;
   bool gone_ = false;

@@ -82,11 +82,16 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   RepaintIfDue();
 }
 
+// The console takes keys until there are none: input is read once for each
+// such round, so a flood of keys that never stops cannot keep it taking.
 std::optional<Key> TerminalSession::TakeKey() {
   HandleSignals();
-  ReadInput();
+  if (!read_this_round_) ReadInput();
+  read_this_round_ = true;
   SendHeldFrameIfFree();
-  return keys_.TakeKey(MonotonicMs());
+  std::optional<Key> key = keys_.TakeKey(MonotonicMs());
+  if (!key) read_this_round_ = false;
+  return key;
 }
 
 bool TerminalSession::TakeBreak() {
@@ -153,14 +158,19 @@ void TerminalSession::HandleSignals() {
 }
 
 // After the signals: a resume puts the tty back in the show's input mode,
-// where reads never wait.
+// where reads never wait. Whatever has been typed or pasted comes in large
+// reads, but at most kMostReadAtOnce before the show goes on: a paste is
+// worked through between the show's steps, never holding them up. The key
+// parser keeps what the keyboard buffer would.
 void TerminalSession::ReadInput() {
-  char bytes[256];
-  while (input_open_) {
-    const std::optional<std::size_t> got = line_.Read(bytes);
+  constexpr std::size_t kMostReadAtOnce = 64 * 1024;
+  std::size_t read_so_far = 0;
+  while (input_open_ && read_so_far < kMostReadAtOnce) {
+    const std::optional<std::size_t> got = line_.Read(input_bytes_);
     if (!got) input_open_ = false;
     if (!got || *got == 0) break;
-    keys_.Feed({bytes, *got}, MonotonicMs());
+    keys_.Feed({input_bytes_.data(), *got}, MonotonicMs());
+    read_so_far += *got;
   }
   TakeAnswers();
 }

@@ -6,6 +6,7 @@
 // to take the last one (see FlowControl) and merge meanwhile. The machine
 // itself comes in through the session's ports.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -81,6 +82,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   std::string unsent_;
   std::size_t unsent_from_ = 0;
   int64_t frame_interval_ns_ = 0;
+  std::array<char, 64 * 1024> input_bytes_{};
+  bool read_this_round_ = false;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;
   ShowTimeMs waiting_until_ms_ = 0;

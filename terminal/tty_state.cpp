@@ -81,7 +81,7 @@ std::optional<TerminalSize> TtyState::Size() const {
   return TerminalSize{size.ws_col, size.ws_row};
 }
 
-bool TtyState::EnterShowMode() const {
+bool TtyState::EnterShowMode() {
   termios show = saved_;
   show.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   show.c_cc[VMIN] = 0;
@@ -89,7 +89,7 @@ bool TtyState::EnterShowMode() const {
   return tcsetattr(input_fd_, TCSANOW, &show) == 0;
 }
 
-void TtyState::Restore() const {
+void TtyState::Restore() {
   tcsetattr(input_fd_, TCSAFLUSH, &saved_);
 }
 

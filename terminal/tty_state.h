@@ -34,10 +34,10 @@ class TtyState {
   std::optional<TerminalSize> Size() const;
   // Keys come one at a time and are not echoed; reads never wait. Ctrl-C
   // still raises SIGINT. Typed-ahead keys are kept.
-  bool EnterShowMode() const;
+  bool EnterShowMode();
   // The termios as they were, with any key typed during the show discarded
   // so it does not reach the shell.
-  void Restore() const;
+  void Restore();
 
  private:
   TtyState() = default;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the window, from a real window on a
 # private Xvfb: docs/window-title.png (the title picture) and
-# docs/window-credits.png (the credits the show ends on).
+# docs/window-credits.png (the credits the show ends on). On an 800 x 600
+# desktop the window opens in the monitor's 4:3 shape at 720 x 540.
 #   tools/window-screenshots.sh [BUILD_DIR]    (default: build)
 # Needs xvfb, xdotool and imagemagick (tools/packages-test.txt).
 set -euo pipefail
@@ -11,13 +12,13 @@ program=${1:-build}/app/zizivi97
 
 scratch=$(mktemp -d)
 show=
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
 xvfb=$!
 trap 'kill $show $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 for _ in $(seq 100); do [[ -s "$scratch/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$scratch/display")" SDL_VIDEODRIVER=x11
 
-"$program" --window --scale 1 &
+"$program" --window &
 show=$!
 window=$(timeout 20 xdotool search --sync --name '^zizivi97$' | head -1)
 xdotool windowfocus --sync "$window"

@@ -123,7 +123,6 @@ void ScaleSharpBilinear(const RgbImage& source, int width_px, int height_px, Rgb
 }
 
 void ScaleToMonitorShape(const RgbImage& source, RgbImage& scaled) {
-  constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
   ScaleSharpBilinear(source, source.width_px,
                      source.width_px * kMonitorAspectHeight / kMonitorAspectWidth, scaled);
 }

@@ -29,8 +29,13 @@ void ScaleWhole(const RgbImage& source, WholeScale scale, RgbImage& scaled);
 // Sharp-bilinear scaling to exactly width_px x height_px.
 void ScaleSharpBilinear(const RgbImage& source, int width_px, int height_px, RgbImage& scaled);
 
-// The picture in the monitor's 4:3 shape, as wide as it is: 720 x 540 for
-// the 720 x 400 text screen.
+// The monitor showed the 720 x 400 picture in the 4:3 shape of its tube.
+inline constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
+inline constexpr int kMonitorShapeHeightPx =
+    kVgaWidthPx * kMonitorAspectHeight / kMonitorAspectWidth;
+
+// The picture in the monitor's shape, as wide as it is: 720 x 540 for the
+// 720 x 400 text screen.
 void ScaleToMonitorShape(const RgbImage& source, RgbImage& scaled);
 
 }  // namespace zizivi

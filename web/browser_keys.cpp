@@ -44,19 +44,10 @@ const NamedKey* Find(const Table& table, std::string_view key) {
 
 // The one Unicode character `key` holds, or nothing for a named key.
 std::optional<char32_t> SingleCharacter(std::string_view key) {
-  if (key.empty() || Utf8SequenceLength(key) != key.size()) return std::nullopt;
-  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(key[at]); };
-  switch (key.size()) {
-    case 1:
-      return byte(0);
-    case 2:
-      return (char32_t{byte(0)} & 0x1F) << 6 | (byte(1) & 0x3F);
-    case 3:
-      return (char32_t{byte(0)} & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F);
-    default:
-      return (char32_t{byte(0)} & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
-             (byte(3) & 0x3F);
-  }
+  if (key.empty()) return std::nullopt;
+  const Utf8Character character = DecodeUtf8(key);
+  if (character.length != key.size()) return std::nullopt;
+  return character.value;
 }
 
 // A text key held with Ctrl gives the control code of its letter, as the

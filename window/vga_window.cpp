@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "vga/sharp_scaling.h"
+#include "window/library_stderr.h"
 #include "window/pc_keys.h"
+#include "window/x11_errors.h"
 
 namespace zizivi {
 
@@ -15,9 +17,6 @@ constexpr const char* kWindowTitle = "zizivi97";
 
 // "Comfortably": the default window leaves a margin of the desktop free.
 constexpr double kDesktopShare = 0.9;
-
-// The monitor showed the 720 x 400 picture in the 4:3 shape of its tube.
-constexpr int kMonitorAspectWidth = 4, kMonitorAspectHeight = 3;
 
 // SDL falls back quietly on drivers that draw into memory only (evdev is
 // the dummy with keyboard devices): for a window nobody can see or type
@@ -113,11 +112,13 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   // SIGINT and SIGTERM end the process as they end any other, so whoever
   // sent them sees the signal in its exit status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LibraryStderrKeptOff library_stderr;
   std::string reasons;
   if (!InitVideoOnADisplay(reasons)) {
     error = "no display to open a window on: " + reasons;
     return nullptr;
   }
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") CatchX11Errors();
   auto session = std::make_unique<SdlSession>();
   const WindowSize size =
       scale > 0 ? WindowSize{scale * kVgaWidthPx, scale * kVgaHeightPx} : DefaultWindowSize();

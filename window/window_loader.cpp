@@ -16,13 +16,18 @@ Outcome Refuse(const std::string& why) {
 
 }  // namespace
 
-// Only the program's own folder is looked in, never a search path or the
-// working directory, so nothing outside can change what is loaded.
+// The module is looked for only where it is installed beside the program
+// (ZIZIVI_MODULE_DIR_FROM_PROGRAM, relative to the program's own folder),
+// never on a search path or in the working directory, so nothing outside
+// can change what is loaded.
 Outcome RunInWindowModule(const WindowSettings& settings) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return Refuse("cannot find the program's folder: " + error.message());
-  const std::string module = (program.parent_path() / kWindowModuleFile).string();
+  const std::string module =
+      (program.parent_path() / ZIZIVI_MODULE_DIR_FROM_PROGRAM / kWindowModuleFile)
+          .lexically_normal()
+          .string();
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) return Refuse(dlerror());
   // Kept loaded to the end: SDL2 and its libraries may run code at exit.

@@ -10,7 +10,7 @@
 
 namespace zizivi {
 
-// The module's file, beside the program, and the function it exports.
+// The module's file and the function it exports.
 inline constexpr char kWindowModuleFile[] = "zizivi97-window.so";
 inline constexpr char kWindowEntryName[] = "zizivi97_run_in_window";
 // Only plain C types cross between the two: the entry returns the exit code
@@ -19,8 +19,8 @@ inline constexpr char kWindowEntryName[] = "zizivi97_run_in_window";
 using WindowEntry = int (*)(const WindowSettings* settings, char* error, std::size_t error_size);
 inline constexpr std::size_t kWindowErrorSize = 512;
 
-// Loads the module from the running program's folder and runs the show in a
-// window. A module that cannot be loaded is an error of its own, with the
+// Loads the module from its folder beside the running program's and runs
+// the show in a window. A module that cannot be loaded is an error of its own, with the
 // exit code for a missing display.
 Outcome RunInWindowModule(const WindowSettings& settings);
 

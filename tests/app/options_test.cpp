@@ -132,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"color_in_a_window", "--window --color 16",
                        "--color is for the terminal and .cast recordings only"},
         UsageErrorCase{"color_for_a_gif", "--record x.gif --color 256",
-                       "--color is for the terminal and .cast recordings only"}),
+                       "--color is for the terminal and .cast recordings only"},
+        UsageErrorCase{"aspect_unknown", "--record x.gif --aspect 16:9",
+                       "--aspect 16:9: must be 4:3"},
+        UsageErrorCase{"aspect_for_a_cast", "--record x.cast --aspect 4:3",
+                       "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
+        UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "raster_logo/ripple.h"
+#include "recordings/gif_writer.h"
 #include "recordings/record_show.h"
+#include "recordings/safe_file.h"
 #include "show/show.h"
 #include "tests/recordings/recording_fixture.h"
 #include "vga/vga_renderer.h"
@@ -48,7 +51,11 @@ bool LoopsForever(const GifFileType& gif) {
 // transparency and the previous frame's disposal.
 class GifPlayer {
  public:
-  explicit GifPlayer(const GifFileType& gif) : gif_(gif) {}
+  explicit GifPlayer(const GifFileType& gif) : gif_(gif) {
+    canvas.width_px = gif.SWidth;
+    canvas.height_px = gif.SHeight;
+    canvas.rgb.assign(static_cast<std::size_t>(gif.SWidth) * gif.SHeight * 3, 0);
+  }
 
   struct FrameCheck {
     bool opaque_pixels_all_change = true;  // no unchanged pixel is sent
@@ -70,7 +77,7 @@ class GifPlayer {
         const int index = image.RasterBits[y * desc.Width + x];
         if (index == control.TransparentColor) continue;
         const GifColorType colour = map->Colors[index];
-        uint8_t* pixel = &canvas.rgb[((desc.Top + y) * kVgaWidthPx + desc.Left + x) * 3];
+        uint8_t* pixel = &canvas.rgb[((desc.Top + y) * canvas.width_px + desc.Left + x) * 3];
         const bool changes =
             pixel[0] != colour.Red || pixel[1] != colour.Green || pixel[2] != colour.Blue;
         if (!changes) check.opaque_pixels_all_change = false;
@@ -96,7 +103,7 @@ class GifPlayer {
     if (control.DisposalMode == DISPOSE_PREVIOUS) canvas = saved_;
     if (control.DisposalMode == DISPOSE_BACKGROUND) {
       for (int y = desc.Top; y < desc.Top + desc.Height; ++y) {
-        std::memset(&canvas.rgb[(y * kVgaWidthPx + desc.Left) * 3], 0, desc.Width * 3);
+        std::memset(&canvas.rgb[(y * canvas.width_px + desc.Left) * 3], 0, desc.Width * 3);
       }
     }
   }
@@ -105,9 +112,9 @@ class GifPlayer {
   RgbImage saved_;
 };
 
-RgbImage Rendered(const TextScreen& screen) {
-  RgbImage image;
-  RenderScreen(screen, /*cursor_blink_on=*/true, image);
+RgbImage Rendered(const TextScreen& screen, PictureShape shape) {
+  RgbImage dots, image;
+  RecordedPicture(screen, shape, dots, image);
   return image;
 }
 
@@ -115,6 +122,7 @@ struct GifCase {
   const char* name;
   int frames_per_second;
   bool loop;
+  PictureShape shape = PictureShape::kDots;
   friend void PrintTo(const GifCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -124,12 +132,15 @@ TEST_P(GifRecording, PlaysTheShowFrameByFrameWithExactColoursAndTiming) {
   RecordingSettings options;
   options.frames_per_second = GetParam().frames_per_second;
   options.loop = GetParam().loop;
+  options.shape = GetParam().shape;
   ASSERT_EQ(Record("show.gif", options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), GetParam().frames_per_second);
   const DecodedGif gif = Decode(PathIn("show.gif"));
   ASSERT_NE(gif, nullptr);
-  EXPECT_EQ(gif->SWidth, kVgaWidthPx);
-  EXPECT_EQ(gif->SHeight, kVgaHeightPx);
+  const PictureSize size =
+      GetParam().shape == PictureShape::kDots ? PictureSize{720, 400} : PictureSize{720, 540};
+  EXPECT_EQ(gif->SWidth, size.width_px);
+  EXPECT_EQ(gif->SHeight, size.height_px);
   EXPECT_EQ(LoopsForever(*gif), GetParam().loop);
 
   const int count = gif->ImageCount;
@@ -152,7 +163,7 @@ TEST_P(GifRecording, PlaysTheShowFrameByFrameWithExactColoursAndTiming) {
     for (std::size_t j = 0; j + 1 < show.frames.size(); ++j) {
       const ShowTimeMs next_at_ms = show.frames[j + 1].at_ms;
       if (next_at_ms >= next_start_ms - 5 && next_at_ms < next_start_ms + 5 + early_ms &&
-          Rendered(show.frames[j].screen).rgb == canvas.rgb) {
+          Rendered(show.frames[j].screen, GetParam().shape).rgb == canvas.rgb) {
         return true;
       }
     }
@@ -175,14 +186,65 @@ TEST_P(GifRecording, PlaysTheShowFrameByFrameWithExactColoursAndTiming) {
     }
   }
   EXPECT_GT(mid_ripple_frame, 0);
-  EXPECT_TRUE(player.canvas.rgb == Rendered(show.frames.back().screen).rgb)
+  EXPECT_TRUE(player.canvas.rgb == Rendered(show.frames.back().screen, GetParam().shape).rgb)
       << "the last frame is not the final screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GifRecording,
                          ::testing::Values(GifCase{"SixtyFramesASecondOnce", 60, false},
-                                           GifCase{"ThousandFramesASecondLooping", 1000, true}),
+                                           GifCase{"ThousandFramesASecondLooping", 1000, true},
+                                           GifCase{"MonitorShape", 60, false,
+                                                   PictureShape::kMonitor}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Scaled to the monitor's shape, a screen of all 128 colour pairs blends
+// into more colours than a GIF frame's table holds: the whole dots keep
+// their exact colours and the blends take the nearest of the rest.
+TEST_F(RecordingTest, MonitorShapeFrameWithMoreColoursThanATableKeepsTheDotsExact) {
+  TextScreen screen;
+  screen.SetCursorShape(CursorShape::kHidden);
+  for (int cell = 0; cell < kColumns * kRows; ++cell) {
+    screen.MoveCursor(cell % kColumns + 1, cell / kColumns + 1);
+    screen.SetWriteAttribute(static_cast<uint8_t>(cell % 128 * 7 % 128));
+    screen.PutCode(0xDF);  // ▀: the foreground above, the background below
+  }
+  RgbImage dots, expected;
+  RecordedPicture(screen, PictureShape::kMonitor, dots, expected);
+  std::set<uint32_t> colours, dot_colours;
+  for (std::size_t at = 0; at < expected.rgb.size(); at += 3) {
+    colours.insert(expected.rgb[at] << 16 | expected.rgb[at + 1] << 8 | expected.rgb[at + 2]);
+  }
+  for (std::size_t at = 0; at < dots.rgb.size(); at += 3) {
+    dot_colours.insert(dots.rgb[at] << 16 | dots.rgb[at + 1] << 8 | dots.rgb[at + 2]);
+  }
+  ASSERT_GT(colours.size(), 255u) << "the fixture must overflow a colour table";
+
+  {
+    SafeFile file(PathIn("colours.gif"));
+    GifWriter writer(file, false, PictureShape::kMonitor);
+    writer.Present(screen, 0);
+    writer.Finish(100);
+    file.Commit();
+  }
+  const DecodedGif gif = Decode(PathIn("colours.gif"));
+  ASSERT_NE(gif, nullptr);
+  GifPlayer player(*gif);
+  player.Draw(0);
+  int blends_off = 0;
+  for (std::size_t at = 0; at < expected.rgb.size(); at += 3) {
+    const uint32_t rgb = expected.rgb[at] << 16 | expected.rgb[at + 1] << 8 | expected.rgb[at + 2];
+    const bool whole_dot = dot_colours.count(rgb) > 0;
+    for (std::size_t channel = at; channel < at + 3; ++channel) {
+      const int difference = std::abs(player.canvas.rgb[channel] - expected.rgb[channel]);
+      if (whole_dot) {
+        ASSERT_EQ(difference, 0) << "pixel " << at / 3;
+      }
+      ASSERT_LE(difference, 64) << "pixel " << at / 3;
+      blends_off += difference > 0;
+    }
+  }
+  EXPECT_GT(blends_off, 0) << "some blend had to be approximated";
+}
 
 }  // namespace
 }  // namespace zizivi::testing

@@ -46,6 +46,47 @@ TEST_P(PngRecording, HoldsTheRenderedScreenShownAtThatTime) {
   EXPECT_TRUE(decoded.rgb == expected.rgb);
 }
 
+RgbImage ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  RgbImage decoded;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    ADD_FAILURE() << png.message;
+    return decoded;
+  }
+  png.format = PNG_FORMAT_RGB;
+  decoded.width_px = static_cast<int>(png.width);
+  decoded.height_px = static_cast<int>(png.height);
+  decoded.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, decoded.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << png.message;
+  }
+  return decoded;
+}
+
+// In the monitor's 4:3 shape the title picture is 720 x 540, each cell 9 x
+// 21.6 pixels: the big M's dark grey shade at column 18 of row 9 and its light
+// grey stroke beside it keep their colours and their edge, a whole pixel.
+TEST_F(RecordingTest, PngInTheMonitorShapeIs720x540WithTheCellsInPlace) {
+  RecordingSettings options;
+  options.still_at_ms = 100;
+  options.shape = PictureShape::kMonitor;
+  ASSERT_EQ(Record("title.png", options), 0);
+  const RgbImage picture = ReadPng(PathIn("title.png"));
+  ASSERT_EQ(picture.width_px, 720);
+  ASSERT_EQ(picture.height_px, 540);
+  auto pixel = [&](int x_px, int y_px) {
+    const uint8_t* at = &picture.rgb[3 * (static_cast<std::size_t>(y_px) * 720 + x_px)];
+    return Rgb8{at[0], at[1], at[2]};
+  };
+  const int row_9_middle_px = static_cast<int>(8.5 * 16 * 540 / 400);
+  const Rgb8 dark_grey{85, 85, 85}, light_grey{170, 170, 170};
+  EXPECT_EQ(pixel(17 * 9 + 4, row_9_middle_px), dark_grey);
+  EXPECT_EQ(pixel(18 * 9 - 1, row_9_middle_px), dark_grey);
+  EXPECT_EQ(pixel(18 * 9, row_9_middle_px), light_grey);
+  EXPECT_EQ(pixel(18 * 9 + 4, row_9_middle_px), light_grey);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, PngRecording,
     ::testing::Values(StillCase{"FinalScreen", std::nullopt}, StillCase{"TitlePicture", 100},

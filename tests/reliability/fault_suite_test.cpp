@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "screen/utf8.h"
 #include "show/show.h"
 #include "tests/reliability/show_in_pty.h"
 #include "tests/support/virtual_console.h"
@@ -31,19 +32,7 @@ constexpr auto kEndLimit = 30s;
 
 std::string RowUtf8(const VtermScreen& screen, int row) {
   std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    const char32_t c = screen.Glyph(column, row);
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (int column = 1; column <= kColumns; ++column) AppendUtf8(text, screen.Glyph(column, row));
   return text;
 }
 
@@ -277,6 +266,20 @@ bool ShowsLogoInTopLeft(const VtermScreen& screen, int columns, int rows) {
   return screen.Glyph(columns, rows) == U'\u2588' && screen.Glyph(1, 1) == U'\u2588';
 }
 
+bool DrewAnythingWithin(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= rows; ++row)
+    for (int column = 1; column <= columns; ++column)
+      if (screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
+bool DrewAnythingBeyond(const VtermScreen& screen, int columns, int rows) {
+  for (int row = 1; row <= kRows; ++row)
+    for (int column = 1; column <= kColumns; ++column)
+      if ((column > columns || row > rows) && screen.Glyph(column, row) != U' ') return true;
+  return false;
+}
+
 void ResizedDuringTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
@@ -284,8 +287,15 @@ void ResizedDuringTheLogo(ShowInPty& show) {
   ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 60, 20); },
                                  kActLimit))
       << "no repaint at 60 x 20";
+  // A frame already on its way when the size changed may still reach past
+  // column 60; what counts is what comes after the repaint. The ripple keeps
+  // repainting cells, so wait for the next frame and look where it drew.
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return DrewAnythingWithin(s, 60, 20); },
+                                 kActLimit))
+      << "no frame after the repaint at 60 x 20";
   show.LookAtScreen([](VtermScreen& screen) {
-    EXPECT_EQ(screen.Glyph(61, 1), U' ') << "drew beyond a 60-column terminal";
+    EXPECT_FALSE(DrewAnythingBeyond(screen, 60, 20)) << "drew beyond a 60 x 20 terminal";
   });
   show.Resize(80, 25);
   WaitForAct(show, Act::kLogo);
@@ -303,6 +313,20 @@ void KeyDuringTheTitle(ShowInPty& show) {
   EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the logo waited for a key";
 }
 
+// Megabytes pasted during the title: the show keeps what the keyboard buffer
+// holds, takes the rest as fast as it comes, and goes on as if one key had
+// been pressed. (^S and ^Q, which stop the terminal, are not in it.)
+void PasteOfMegabytesDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  std::string paste(8 << 20, ' ');
+  for (std::size_t i = 0; i < paste.size(); ++i) paste[i] = static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(show.Paste(paste, kActLimit)) << "the paste was not taken";
+  WaitForAct(show, Act::kLogo);
+  const auto logo_seen = std::chrono::steady_clock::now();
+  WaitForAct(show, Act::kCredits);
+  EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the pasted keys held the logo up";
+}
+
 void ArrowKeyEndsTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.Type("\x1b[A");
@@ -315,7 +339,8 @@ void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
   show.StopReading();
   std::this_thread::sleep_for(2s);
   show.ResumeReading();
-  std::this_thread::sleep_for(200ms);
+  // What piled up while the terminal took nothing has been read.
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit)) << "the terminal never caught up";
   WaitForAct(show, Act::kLogo);
   show.Type("x");
 }
@@ -582,6 +607,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ResizedTo60x20AndBackDuringTheLogo", &ResizedDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"KeyDuringTheTitleEndsTheLogoAfterOneCycle", &KeyDuringTheTitle, 0,
                   Ending::kCredits},
+        FaultCase{"PasteOfMegabytesDuringTheTitle", &PasteOfMegabytesDuringTheTitle, 0,
+                  Ending::kCredits},
         FaultCase{"ArrowKeyEndsTheLogoLeavingNothing", &ArrowKeyEndsTheLogo, 0, Ending::kCredits},
         FaultCase{"TerminalStopsReadingForTwoSeconds", &TerminalStopsReadingDuringTheLogo, 0,
                   Ending::kCredits},
@@ -609,6 +636,34 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
                   "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+#ifdef VALGRIND_PATH
+// The real program under memcheck on a terminal: keys pasted during the
+// title, one ending the logo, the credits left as they should be. Valgrind
+// makes it many times slower, hence the longer limits.
+TEST(FaultSuiteUnderMemcheck, WholeShowOnAPtyHasNoMemoryErrorsOrLeaks) {
+  PtyLaunch launch;
+  launch.program = VALGRIND_PATH;
+  launch.arguments = {"-q", "--error-exitcode=99", "--leak-check=full",
+                      "--errors-for-leak-kinds=definite,indirect", ZIZIVI97_PATH};
+  ShowInPty show(launch);
+  constexpr auto kSlowLimit = 120s;
+  ASSERT_TRUE(
+      show.WaitForScreen([](const VtermScreen& s) { return Shows(s, Act::kTitle); }, kSlowLimit));
+  ASSERT_TRUE(show.Paste(std::string(256 * 1024, 'k'), kSlowLimit));
+  ASSERT_TRUE(
+      show.WaitForScreen([](const VtermScreen& s) { return Shows(s, Act::kCredits); }, kSlowLimit));
+  std::optional<JobEvent> event;
+  const auto until = std::chrono::steady_clock::now() + kSlowLimit;
+  while (event != JobEvent::kEnded && std::chrono::steady_clock::now() < until) {
+    event = show.WaitForJob(1s);
+  }
+  ASSERT_EQ(event, JobEvent::kEnded);
+  EXPECT_EQ(show.status(), 0) << show.ErrorOutput();
+  ExpectSettingsAsBefore(show);
+  ExpectEnding(show, Ending::kCredits, false);
+}
+#endif
 
 }  // namespace
 }  // namespace zizivi::testing

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <clocale>
 #include <cwchar>
 #include <set>
@@ -49,11 +50,17 @@ TEST(Text, SourceTextBecomesCp437Codes) {
   const std::vector<uint8_t> expected = {45,  124, 176, 177, 178, 179, 180, 191, 192,
                                          195, 196, 217, 218, 219, 220, 223, 250, 254};
   EXPECT_EQ(std::vector<uint8_t>(text.codes().begin(), text.codes().end()), expected);
-  EXPECT_THROW(Text("€"), std::invalid_argument);
+  // A character CP437 cannot show fails the build: see text_build_check.cpp.
 }
 
 TEST(Text, IsCutAt255Codes) {
-  EXPECT_EQ(Text(std::string(300, 'x')).length(), 255);
+  static constexpr auto kThreeHundredXs = [] {
+    std::array<char, 300> xs{};
+    xs.fill('x');
+    return xs;
+  }();
+  constexpr Text text = std::string_view(kThreeHundredXs.data(), kThreeHundredXs.size());
+  EXPECT_EQ(text.length(), 255);
   const std::vector<uint8_t> codes(256, 7);
   EXPECT_EQ(Text::FromCodes(codes).length(), 255);
 }

@@ -103,5 +103,22 @@ TEST(KeyParserReplies, DeviceAttributesRepliesAreTakenOutAtEverySplit) {
   }
 }
 
+// A paste of any size: the first 15 keys wait, the rest are lost as on the
+// PC, and once keys are taken there is room again.
+TEST(KeyParserBuffer, KeepsFifteenKeysAndDropsWhatComesWhileFull) {
+  KeyParser parser;
+  std::string paste;
+  for (int i = 0; i < 100'000; ++i) paste += static_cast<char>('a' + i % 26);
+  parser.Feed(paste, 0);
+  parser.Feed("\x1b[A", 0);
+  std::vector<Key> keys;
+  while (const auto key = parser.TakeKey(0)) keys.push_back(*key);
+  EXPECT_EQ(Describe(keys), "97 98 99 100 101 102 103 104 105 106 107 108 109 110 111");
+  parser.Feed("\x1b[Bz", 0);
+  keys.clear();
+  while (const auto key = parser.TakeKey(0)) keys.push_back(*key);
+  EXPECT_EQ(Describe(keys), "0/80 122");
+}
+
 }  // namespace
 }  // namespace zizivi

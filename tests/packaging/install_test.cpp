@@ -1,0 +1,108 @@
+// zizivi97 installed the way a user installs it (cmake --install into a
+// folder of its own): every file where it belongs and nothing else, and the
+// installed program working from there, its window module found from the
+// program's own place, wherever the tree is moved.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/command.h"
+
+namespace zizivi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(ZIZIVI_INSTALL_PROGRAMDIR) + "/zizivi97";
+const std::string kModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-window.so";
+const std::string kManPage = std::string(ZIZIVI_INSTALL_MANDIR) + "/man6/zizivi97.6.gz";
+const std::string kDocs = ZIZIVI_INSTALL_DOCDIR;
+
+// The window is asked for where no display can be opened: the module, once
+// loaded, says so in words of its own. Leak checking is off because SDL's
+// libraries keep what they allocate.
+const std::string kWindowWithoutDisplay =
+    "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "
+    "ASAN_OPTIONS=detect_leaks=0 ";
+
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char pattern[] = "/tmp/zizivi-install-XXXXXX";
+    folder_ = mkdtemp(pattern);
+    install_ = RunCommand(ShellQuoted(ZIZIVI_CMAKE) + " --install " +
+                              ShellQuoted(ZIZIVI_BUILD_DIR) + " --prefix prefix",
+                          folder_);
+  }
+  static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+  void SetUp() override { ASSERT_EQ(install_.exit_code, 0) << install_.out << install_.err; }
+
+  static std::string Prefix() { return folder_ + "/prefix"; }
+
+  static std::string folder_;
+  static CommandResult install_;
+};
+
+std::string Installed::folder_;
+CommandResult Installed::install_;
+
+TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(Prefix())) {
+    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), Prefix()).string());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> expected{kProgram,
+                                    kModule,
+                                    kManPage,
+                                    kDocs + "/README.md",
+                                    kDocs + "/copyright",
+                                    kDocs + "/changelog.gz"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+  EXPECT_NE(fs::status(Prefix() + "/" + kProgram).permissions() & fs::perms::others_exec,
+            fs::perms::none);
+  const CommandResult man_page = RunCommand("gzip -dc " + ShellQuoted(kManPage), Prefix());
+  // Its title line names this version, so a new version cannot leave it behind.
+  const std::string title = man_page.out.substr(man_page.out.find("\n.TH ") + 1);
+  EXPECT_EQ(title.rfind(".TH ZIZIVI97 6 ", 0), 0u) << man_page.out;
+  EXPECT_NE(title.substr(0, title.find('\n')).find("\"zizivi97 " ZIZIVI_VERSION "\""),
+            std::string::npos)
+      << title.substr(0, title.find('\n'));
+}
+
+TEST_F(Installed, RunsAndRecordsFromThere) {
+  const std::string program = ShellQuoted(Prefix() + "/" + kProgram);
+  const CommandResult version = RunCommand(program + " --version", folder_);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "zizivi97 " ZIZIVI_VERSION "\n");
+  const CommandResult record = RunCommand(program + " --record show.gif --key-at 0", folder_);
+  EXPECT_EQ(record.exit_code, 0) << record.err;
+  EXPECT_EQ(record.out.rfind("wrote show.gif: ", 0), 0u) << record.out;
+  EXPECT_GT(fs::file_size(folder_ + "/show.gif"), 1000u);
+}
+
+TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {
+  // A module that is not one in the working folder and on the library
+  // search path: were it ever looked at, loading it would fail.
+  const std::string moved = folder_ + "/moved";
+  fs::rename(Prefix(), moved);
+  const std::string elsewhere = folder_ + "/elsewhere";
+  fs::create_directory(elsewhere);
+  RunCommand("echo 'not a module' >zizivi97-window.so", elsewhere);
+  const CommandResult window = RunCommand(kWindowWithoutDisplay + "LD_LIBRARY_PATH=. " +
+                                              ShellQuoted(moved + "/" + kProgram) + " --window",
+                                          elsewhere);
+  fs::rename(moved, Prefix());
+  EXPECT_EQ(window.exit_code, 2);
+  EXPECT_EQ(window.err.rfind("zizivi97: no display to open a window on", 0), 0u) << window.err;
+}
+
+}  // namespace
+}  // namespace zizivi::testing

@@ -154,6 +154,8 @@ void KeyParser::TryCompleteSequence() {
     if (last >= 'A' && last <= 'E') scan_code = static_cast<uint8_t>(scan::kF1 + last - 'A');
   } else if (!IsCsiFinal(last)) {
     return;  // more parameters to come
+  } else if (last == 'c' && pending_[2] == '?') {
+    ++device_attributes_replies_;
   } else if (last == '~') {
     int number = 0;
     std::from_chars(pending_.data() + 2, pending_.data() + pending_.size(), number);

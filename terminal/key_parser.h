@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "screen/machine.h"
 
@@ -29,6 +30,9 @@ class KeyParser {
   std::optional<Key> TakeKey(int64_t now_ms);
   // When a waiting partial sequence turns into keys, if one is waiting.
   std::optional<int64_t> PendingDeadlineMs() const;
+  // The terminal's answers to a device attributes query (CSI ? ... c) fed
+  // since the last call. They are never keys.
+  int TakeDeviceAttributesReplies() { return std::exchange(device_attributes_replies_, 0); }
 
  private:
   void FeedByte(char byte);
@@ -43,6 +47,7 @@ class KeyParser {
   std::size_t key_count_ = 0;
   std::string pending_;  // an escape sequence begun but not ended
   int64_t pending_since_ms_ = 0;
+  int device_attributes_replies_ = 0;
 };
 
 }  // namespace zizivi

@@ -339,7 +339,8 @@ void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
   show.StopReading();
   std::this_thread::sleep_for(2s);
   show.ResumeReading();
-  std::this_thread::sleep_for(200ms);
+  // What piled up while the terminal took nothing has been read.
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit)) << "the terminal never caught up";
   WaitForAct(show, Act::kLogo);
   show.Type("x");
 }
@@ -635,6 +636,34 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
                   "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+#ifdef VALGRIND_PATH
+// The real program under memcheck on a terminal: keys pasted during the
+// title, one ending the logo, the credits left as they should be. Valgrind
+// makes it many times slower, hence the longer limits.
+TEST(FaultSuiteUnderMemcheck, WholeShowOnAPtyHasNoMemoryErrorsOrLeaks) {
+  PtyLaunch launch;
+  launch.program = VALGRIND_PATH;
+  launch.arguments = {"-q", "--error-exitcode=99", "--leak-check=full",
+                      "--errors-for-leak-kinds=definite,indirect", ZIZIVI97_PATH};
+  ShowInPty show(launch);
+  constexpr auto kSlowLimit = 120s;
+  ASSERT_TRUE(
+      show.WaitForScreen([](const VtermScreen& s) { return Shows(s, Act::kTitle); }, kSlowLimit));
+  ASSERT_TRUE(show.Paste(std::string(256 * 1024, 'k'), kSlowLimit));
+  ASSERT_TRUE(
+      show.WaitForScreen([](const VtermScreen& s) { return Shows(s, Act::kCredits); }, kSlowLimit));
+  std::optional<JobEvent> event;
+  const auto until = std::chrono::steady_clock::now() + kSlowLimit;
+  while (event != JobEvent::kEnded && std::chrono::steady_clock::now() < until) {
+    event = show.WaitForJob(1s);
+  }
+  ASSERT_EQ(event, JobEvent::kEnded);
+  EXPECT_EQ(show.status(), 0) << show.ErrorOutput();
+  ExpectSettingsAsBefore(show);
+  ExpectEnding(show, Ending::kCredits, false);
+}
+#endif
 
 }  // namespace
 }  // namespace zizivi::testing

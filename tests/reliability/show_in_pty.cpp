@@ -195,6 +195,7 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
     throw std::runtime_error("cannot make pipes");
   }
   std::vector<std::string> arguments = {launch.program};
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<std::string> environment = ShowEnvironment(launch.term);
   const std::vector<char*> argv = Pointers(arguments);
   const std::vector<char*> envp = Pointers(environment);

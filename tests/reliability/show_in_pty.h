@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/support/linux_console.h"
 #include "tests/support/vterm_screen.h"
@@ -25,6 +26,7 @@ namespace zizivi::testing {
 
 struct PtyLaunch {
   std::string program;
+  std::vector<std::string> arguments = {};  // after the program's name
   // The terminal type the program is told (COLORTERM says truecolor).
   std::string term = "xterm-256color";
   int columns = 80;

@@ -20,7 +20,8 @@ constexpr char kAbout[] =
     "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
     "Press a key during the rippling logo to go on to the credits. Ctrl-C is the\n"
     "old Ctrl-Break: the show ends with exit code 255 when it next draws or reads\n"
-    "a key (in a window, Ctrl+Pause; Ctrl+C is an ordinary key there).\n";
+    "a key, or at once on a second Ctrl-C (in a window, Ctrl+Pause; Ctrl+C is an\n"
+    "ordinary key there).\n";
 
 // What was typed, before it is checked. Numbers are kept as text so that the
 // checks below, not the parser, say what is wrong with them.

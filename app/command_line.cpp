@@ -20,7 +20,8 @@ constexpr char kAbout[] =
     "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
     "Press a key during the rippling logo to go on to the credits. Ctrl-C is the\n"
     "old Ctrl-Break: the show ends with exit code 255 when it next draws or reads\n"
-    "a key (in a window, Ctrl+Pause; Ctrl+C is an ordinary key there).\n";
+    "a key, or at once on a second Ctrl-C (in a window, Ctrl+Pause; Ctrl+C is an\n"
+    "ordinary key there).\n";
 
 // What was typed, before it is checked. Numbers are kept as text so that the
 // checks below, not the parser, say what is wrong with them.
@@ -61,7 +62,9 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
-     "record to FILE instead: .cast (asciinema), .gif or .png"},
+     "record to FILE instead: .cast (asciinema), .gif, .png,\n"
+     ".mp4 (H.264) or .webm (VP9); a video has exactly --fps\n"
+     "frames a second (70: the VGA's own refresh rate)"},
     {Kind::kValue, "--key-at", "MS", &Typed::key_at, nullptr,
      "with --record: show time in ms when the key ending the logo\n"
      "comes (default: three ripple cycles into it)"},
@@ -70,8 +73,9 @@ const OptionEntry kOptions[] = {
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
      "with --record FILE.gif: play forever instead of once"},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with --record FILE.gif or .png: 720 x 540, the shape the\n"
-     "monitor showed (default: 720 x 400, a pixel a dot)"},
+     "with --record to any file but .cast: 720 x 540, the shape\n"
+     "the monitor showed (default: 720 x 400, a pixel a dot;\n"
+     "an MP4 is twice that both ways)"},
     {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it\n"
      "shows), 24bit, 256 or 16; also for --record FILE.cast"},
@@ -191,7 +195,7 @@ class Checker {
     const std::optional<RecordingFormat> format = RecordingFormatOf(typed_.record);
     if (!format) {
       return UsageError{"--record " + Quoted(typed_.record) +
-                        ": unknown format (the name must end in .cast, .gif or .png)"};
+                        ": unknown format (the name must end in .cast, .gif, .png, .mp4 or .webm)"};
     }
     RecordingSettings settings;
     settings.path = typed_.record;
@@ -209,7 +213,7 @@ class Checker {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
       }
       if (format == RecordingFormat::kCast) {
-        return UsageError{"--aspect is for .gif and .png recordings only"};
+        return UsageError{"--aspect is for .gif, .png, .mp4 and .webm recordings only"};
       }
       settings.shape = PictureShape::kMonitor;
     }

@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "recordings/record_show.h"
 #include "screen/outcome.h"
+#include "screen/utf8.h"
 #include "terminal/run_in_terminal.h"
 #include "window/window_module.h"
 
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
   const zizivi::Request request = zizivi::ReadCommandLine(argc, argv);
   const zizivi::Outcome outcome = Run(request);
   PrintLines(outcome.report, stdout);
-  if (!outcome.error.empty()) std::fprintf(stderr, "zizivi97: %s\n", outcome.error.c_str());
+  // Errors carry outside text (file names, what the libraries say about the
+  // environment): never a control byte to the user's terminal.
+  if (!outcome.error.empty()) {
+    std::fprintf(stderr, "zizivi97: %s\n", zizivi::PrintableText(outcome.error).c_str());
+  }
   if (std::holds_alternative<zizivi::UsageError>(request)) {
     std::fputs(zizivi::UsageErrorEnding().c_str(), stderr);
   }

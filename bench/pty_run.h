@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zizivi::bench {
@@ -28,10 +29,20 @@ struct PtyRunResult {
 // bytes to type at the terminal (usually none).
 using OutputHandler = std::function<std::string(std::string_view bytes, int64_t arrived_ns)>;
 
+// A slow line between the program and the terminal: the terminal's side
+// read at most this many bytes a second (0: as fast as they come), and
+// bytes typed at given times, in ms after the program's first output
+// arrived (behind ssh, the show starts only once the connection is made),
+// in order.
+struct PtyLine {
+  int64_t read_bytes_per_s = 0;
+  std::vector<std::pair<int64_t, std::string>> typed_at_ms = {};
+};
+
 // Runs `argv` in an 80 x 25 terminal with TERM=xterm-256color and
 // COLORTERM=truecolor, until it exits or `limit_ms` passes (then it is
 // killed and the result says so).
 PtyRunResult RunInPty(const std::vector<std::string>& argv, const OutputHandler& on_output,
-                      int64_t limit_ms);
+                      int64_t limit_ms, const PtyLine& line = {});
 
 }  // namespace zizivi::bench

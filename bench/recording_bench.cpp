@@ -33,6 +33,9 @@ void RecordWholeShow(benchmark::State& state, const char* file_name) {
 BENCHMARK_CAPTURE(RecordWholeShow, Cast, "show.cast")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecordWholeShow, Gif, "show.gif")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecordWholeShow, Png, "show.png")->Unit(benchmark::kMillisecond);
+// The video encoders run on one thread, so wall time is one core's time.
+BENCHMARK_CAPTURE(RecordWholeShow, Mp4, "show.mp4")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordWholeShow, Webm, "show.webm")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zizivi

@@ -76,7 +76,8 @@ ShowWatcher::ShowWatcher(const ShowModel& model, std::optional<int> key_after_cy
 
 std::string ShowWatcher::Feed(std::string_view bytes, int64_t arrived_ns) {
   terminal_.Feed(bytes);
-  std::string typed;
+  moments_.bytes += static_cast<int64_t>(bytes.size());
+  std::string typed = terminal_.TakeAnswers();
   switch (phase_) {
     case Phase::kBeforeTitle:
       if (Shows(model_.title_glyphs)) {
@@ -105,7 +106,7 @@ std::string ShowWatcher::Feed(std::string_view bytes, int64_t arrived_ns) {
       }
       break;
     case Phase::kRipple:
-      typed = WatchRipple(bytes, arrived_ns);
+      typed += WatchRipple(bytes, arrived_ns);
       break;
     case Phase::kCredits:
       if (terminal_.CursorVisible()) {
@@ -128,7 +129,10 @@ std::string ShowWatcher::WatchRipple(std::string_view bytes, int64_t arrived_ns)
   }
   moments_.ripple_bytes += static_cast<int64_t>(bytes.size());
   if (arrived_ns - last_chunk_ns_ >= kSameFrameNs) ++moments_.ripple_frames;
-  const bool falling = ShownColour(model_.grey_ring_cell).red > 0;
+  const Rgb8 grey_ring_colour = ShownColour(model_.grey_ring_cell);
+  if (grey_ring_colour != grey_ring_colour_) ++moments_.ripple_pictures;
+  grey_ring_colour_ = grey_ring_colour;
+  const bool falling = grey_ring_colour.red > 0;
   if (falling && !grey_ring_falling_) moments_.falling_starts.push_back(arrived_ns);
   grey_ring_falling_ = falling;
   if (key_after_cycles_ && !moments_.key_sent &&

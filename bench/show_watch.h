@@ -41,6 +41,10 @@ struct ShowMoments {
   std::optional<int64_t> end;      // the cursor shown again
   int64_t ripple_bytes = 0;        // sent after the logo's first frame, before the credits
   int64_t ripple_frames = 0;
+  // Pictures of the ripple seen: changes of a ring cell's colour, one a
+  // frame when every frame arrives.
+  int64_t ripple_pictures = 0;
+  int64_t bytes = 0;  // all the terminal received
 };
 
 class ShowWatcher {
@@ -50,7 +54,8 @@ class ShowWatcher {
   // a player, which takes keys as its own commands.
   ShowWatcher(const ShowModel& model, std::optional<int> key_after_cycles);
 
-  // Returns the bytes to type at the terminal, if any.
+  // Returns the bytes to type at the terminal, if any: the terminal's
+  // answers to queries (device attributes) and the key.
   std::string Feed(std::string_view bytes, int64_t arrived_ns);
 
   const ShowMoments& moments() const { return moments_; }
@@ -70,6 +75,7 @@ class ShowWatcher {
   ShowMoments moments_;
   int64_t last_chunk_ns_ = 0;
   bool grey_ring_falling_ = false;  // red in the grey ring: a falling half
+  Rgb8 grey_ring_colour_{};
 };
 
 }  // namespace zizivi::bench

@@ -17,6 +17,7 @@
 #include "recordings/png_writer.h"
 #include "recordings/progress_line.h"
 #include "recordings/safe_file.h"
+#include "recordings/video_writer.h"
 #include "screen/console.h"
 #include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
@@ -38,6 +39,12 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
       return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
     case RecordingFormat::kPng:
       return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
+    case RecordingFormat::kMp4:
+      return std::make_unique<VideoWriter>(file, VideoFormat::kMp4, settings.frames_per_second,
+                                           settings.shape);
+    case RecordingFormat::kWebm:
+      return std::make_unique<VideoWriter>(file, VideoFormat::kWebm, settings.frames_per_second,
+                                           settings.shape);
   }
   return nullptr;
 }
@@ -56,6 +63,8 @@ std::optional<RecordingFormat> RecordingFormatOf(const std::string& path) {
   if (extension == ".cast") return RecordingFormat::kCast;
   if (extension == ".gif") return RecordingFormat::kGif;
   if (extension == ".png") return RecordingFormat::kPng;
+  if (extension == ".mp4") return RecordingFormat::kMp4;
+  if (extension == ".webm") return RecordingFormat::kWebm;
   return std::nullopt;
 }
 
@@ -83,7 +92,9 @@ RecordingReport WriteRecording(const RecordingSettings& settings) {
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{settings.key_at_ms.value_or(DefaultKeyAtMs()), kRecordedKey}});
-  Console console(clock, keyboard, display, {settings.frames_per_second});
+  // A video takes its frames on its own grid from every change the show makes.
+  const bool video = format == RecordingFormat::kMp4 || format == RecordingFormat::kWebm;
+  Console console(clock, keyboard, display, {video ? 0 : settings.frames_per_second});
   const int exit_code = RunShow(console);
   console.PresentNow();
   progress.Clear();

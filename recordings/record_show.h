@@ -1,7 +1,7 @@
 #pragma once
 // Recording the show to a file instead of showing it: an asciicast (.cast),
-// an animated GIF (.gif) or a still (.png), made on the virtual clock as fast
-// as the machine allows.
+// an animated GIF (.gif), a still (.png) or a video (.mp4, .webm), made on
+// the virtual clock as fast as the machine allows.
 
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace zizivi {
 
-enum class RecordingFormat { kCast, kGif, kPng };
+enum class RecordingFormat { kCast, kGif, kPng, kMp4, kWebm };
 
 // The format a file name asks for by its ending, in any case; none when the
 // ending is not one of ours.

@@ -97,9 +97,10 @@ void KeyParser::Feed(std::string_view bytes, int64_t now_ms) {
 
 std::optional<Key> KeyParser::TakeKey(int64_t now_ms) {
   if (!pending_.empty() && now_ms >= pending_since_ms_ + kEscapeTimeoutMs) FlushPending();
-  if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
+  if (key_count_ == 0) return std::nullopt;
+  const Key key = keys_[first_key_];
+  first_key_ = (first_key_ + 1) % kKeysKept;
+  --key_count_;
   return key;
 }
 
@@ -153,6 +154,8 @@ void KeyParser::TryCompleteSequence() {
     if (last >= 'A' && last <= 'E') scan_code = static_cast<uint8_t>(scan::kF1 + last - 'A');
   } else if (!IsCsiFinal(last)) {
     return;  // more parameters to come
+  } else if (last == 'c' && pending_[2] == '?') {
+    ++device_attributes_replies_;
   } else if (last == '~') {
     int number = 0;
     std::from_chars(pending_.data() + 2, pending_.data() + pending_.size(), number);
@@ -179,14 +182,20 @@ void KeyParser::PushOrdinary(uint8_t byte) {
       PushExtended(scan::kCtrlSpace);
       return;
     case '\n':  // Enter, after the tty's CR-to-NL translation
-      keys_.push_back({13, 0});
+      Push({13, 0});
       return;
     case 127:  // the Backspace key of most terminals
-      keys_.push_back({8, 0});
+      Push({8, 0});
       return;
     default:
-      keys_.push_back({byte, 0});
+      Push({byte, 0});
   }
+}
+
+void KeyParser::Push(Key key) {
+  if (key_count_ == kKeysKept) return;  // full: the key is lost, as on the PC
+  keys_[(first_key_ + key_count_) % kKeysKept] = key;
+  ++key_count_;
 }
 
 }  // namespace zizivi

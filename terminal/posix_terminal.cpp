@@ -38,17 +38,22 @@ int64_t PosixTerminal::NowNs() {
   return MonotonicNs();
 }
 
-void PosixTerminal::WaitUntilNs(int64_t deadline_ns) {
+bool PosixTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
   const int64_t wait_ns = deadline_ns - MonotonicNs();
-  if (wait_ns <= 0) return;
+  if (wait_ns <= 0) return true;
   ArmDeadlineTimer(deadline_ns);
   const timespec timeout = ToTimespec(wait_ns);
-  pollfd watched[3] = {{terminal_signals::WakeFd(), POLLIN, 0},
+  const int output_fd = until_writable && !gone_ ? tty_.nonblocking_output_fd() : -1;
+  pollfd watched[4] = {{terminal_signals::WakeFd(), POLLIN, 0},
                        {gone_ ? -1 : tty_.input_fd(), POLLIN, 0},
-                       {deadline_timer_fd_, POLLIN, 0}};
-  if (ppoll(watched, 3, &timeout, nullptr) <= 0) return;
+                       {deadline_timer_fd_, POLLIN, 0},
+                       {output_fd, POLLOUT, 0}};
+  const int ready = ppoll(watched, 4, &timeout, nullptr);
+  if (ready == 0) return false;
+  if (ready < 0) return true;  // a signal: a resume may have left keys waiting
   if (watched[0].revents & POLLIN) terminal_signals::DrainWake();
   if (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL)) Gone();
+  return (watched[1].revents & POLLIN) != 0;
 }
 
 std::optional<std::size_t> PosixTerminal::Read(std::span<char> into) {
@@ -87,6 +92,20 @@ bool PosixTerminal::Write(std::string_view bytes) {
   return !gone_;
 }
 
+std::optional<std::size_t> PosixTerminal::WriteSome(std::string_view bytes) {
+  const int fd = tty_.nonblocking_output_fd();
+  if (fd < 0) return Write(bytes) ? std::optional(bytes.size()) : std::nullopt;
+  terminal_signals::TerminalWriteGuard guard;
+  while (!gone_) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written >= 0) return static_cast<std::size_t>(written);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;
+    Gone();
+  }
+  return std::nullopt;
+}
+
 void PosixTerminal::SetRestoreBytes(std::string_view bytes) {
   terminal_signals::SetRestoreBytes(bytes);
 }
@@ -117,9 +136,12 @@ void PosixTerminal::Gone() {
 // (5.5 ms on the title's hold), beyond the timer slack set above; a timer on
 // the absolute deadline keeps to the slack. ppoll's own timeout stays as the
 // fallback. An expiry not yet read would wake the next wait at once, so it is
-// cleared by arming again.
+// cleared by arming again for a new deadline.
 void PosixTerminal::ArmDeadlineTimer(int64_t deadline_ns) {
-  if (deadline_timer_fd_ < 0) return;
+  // A wait that ended early (an answer, a key) is taken up again for the
+  // same deadline: the timer still runs for it.
+  if (deadline_timer_fd_ < 0 || deadline_ns == armed_deadline_ns_) return;
+  armed_deadline_ns_ = deadline_ns;
   uint64_t expiries = 0;
   while (read(deadline_timer_fd_, &expiries, sizeof expiries) > 0) {
   }

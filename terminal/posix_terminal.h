@@ -16,10 +16,11 @@ class PosixTerminal final : public MonotonicClock, public TerminalLine, public S
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
   int64_t NowNs() override;
-  void WaitUntilNs(int64_t deadline_ns) override;
+  bool WaitUntilNs(int64_t deadline_ns, bool until_writable) override;
 
   std::optional<std::size_t> Read(std::span<char> into) override;
   bool Write(std::string_view bytes) override;
+  std::optional<std::size_t> WriteSome(std::string_view bytes) override;
   std::optional<TerminalSize> Size() override { return tty_.Size(); }
   void EnterShowMode() override { tty_.EnterShowMode(); }
   void SetRestoreBytes(std::string_view bytes) override;
@@ -34,6 +35,7 @@ class PosixTerminal final : public MonotonicClock, public TerminalLine, public S
 
   TtyState& tty_;
   int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
+  int64_t armed_deadline_ns_ = -1;
   bool gone_ = false;
 };
 

@@ -67,6 +67,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
     Console console(session, session, session, {settings.frames_per_second});
     outcome.exit_code = RunShow(console);
     console.PresentNow();
+    session.FinishFrames();
   } catch (const std::exception& failure) {
     outcome.error = failure.what();
   }

@@ -19,8 +19,9 @@ class MonotonicClock {
   virtual ~MonotonicClock() = default;
   virtual int64_t NowNs() = 0;
   // Blocks until `deadline_ns`, or returns earlier once the terminal has
-  // sent bytes or a signal has arrived.
-  virtual void WaitUntilNs(int64_t deadline_ns) = 0;
+  // sent bytes or a signal has arrived, or, when asked, once the terminal
+  // takes output again. True when the terminal may have sent bytes.
+  virtual bool WaitUntilNs(int64_t deadline_ns, bool until_writable = false) = 0;
 };
 
 class TerminalLine {
@@ -31,6 +32,9 @@ class TerminalLine {
   virtual std::optional<std::size_t> Read(std::span<char> into) = 0;
   // All of `bytes` in one piece; false once the terminal has gone.
   virtual bool Write(std::string_view bytes) = 0;
+  // What the terminal takes of `bytes` now, without waiting: how many bytes
+  // that was, or nothing once the terminal has gone.
+  virtual std::optional<std::size_t> WriteSome(std::string_view bytes) = 0;
   virtual std::optional<TerminalSize> Size() = 0;
   // The show's input mode again, after the shell had the terminal.
   virtual void EnterShowMode() = 0;

@@ -37,7 +37,21 @@ void TerminalSession::Start() {
   show_start_ns_ = clock_.NowNs();
 }
 
+void TerminalSession::FinishFrames() {
+  WriteUnsent(true);
+  if (frame_held_) {
+    frame_held_ = false;
+    SendFrame(encoder_.Encode(held_frame_));
+  }
+  AwaitOutstandingAnswers();
+}
+
 void TerminalSession::End() {
+  WriteUnsent(true);
+  if (frame_held_) {
+    frame_held_ = false;
+    WriteFrame(encoder_.Encode(held_frame_));
+  }
   const TerminalFrame* last = encoder_.last_sent();
   Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
                         synchronized_output_open_));
@@ -56,39 +70,75 @@ void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   waiting_until_ms_ = deadline_ms;
   int64_t wake_ns = show_start_ns_ + deadline_ms * kNsPerMs;
   if (repaint_due_) wake_ns = std::min(wake_ns, RepaintSlotNs());
+  if (const auto give_up_ns = flow_.GiveUpAtNs(); give_up_ns && frame_held_) {
+    wake_ns = std::min(wake_ns, *give_up_ns);
+  }
   if (wake_ns <= clock_.NowNs()) return;
-  clock_.WaitUntilNs(wake_ns);
+  const bool input_may_wait = clock_.WaitUntilNs(wake_ns, unsent_from_ < unsent_.size());
   HandleSignals();
-  ReadInput();
+  WriteUnsent(false);
+  if (input_may_wait) ReadInput();
+  SendHeldFrameIfFree();
   RepaintIfDue();
 }
 
+// The console takes keys until there are none: input is read once for each
+// such round, so a flood of keys that never stops cannot keep it taking.
 std::optional<Key> TerminalSession::TakeKey() {
   HandleSignals();
-  ReadInput();
-  return keys_.TakeKey(MonotonicMs());
+  if (!read_this_round_) ReadInput();
+  read_this_round_ = true;
+  SendHeldFrameIfFree();
+  std::optional<Key> key = keys_.TakeKey(MonotonicMs());
+  if (!key) read_this_round_ = false;
+  return key;
 }
 
 bool TerminalSession::TakeBreak() {
   if (!signals_.TakeBreak()) return false;
   // The tty discards output still queued when Ctrl-C is typed, so the
   // terminal may hold a cut frame: the next one is sent whole, and the
-  // synchronized output the cut one began is ended on the way out.
+  // synchronized output the cut one began is ended on the way out. A query
+  // cut with it is never answered.
   encoder_.Invalidate();
   if (last_frame_synchronized_) synchronized_output_open_ = true;
+  flow_.ForgetOutstanding();
+  unsent_.clear();  // its beginning may be gone
+  unsent_from_ = 0;
   return true;
 }
 
 void TerminalSession::Present(const TextScreen& screen, ShowTimeMs) {
   HandleSignals();
-  if (repaint_due_) {
-    repaint_due_ = false;
-    std::string bytes = EncodeEraseBeyondScreen(size_.columns, size_.rows);
-    bytes += encoder_.Encode(screen);
-    SendFrame(bytes);
+  if (!flow_.MaySend(clock_.NowNs())) {
+    held_frame_ = CaptureFrame(screen);
+    frame_held_ = true;
     return;
   }
+  frame_held_ = false;
   SendFrame(encoder_.Encode(screen));
+}
+
+// Once the terminal has taken the last frame, the newest screen goes out,
+// as the difference from what the terminal shows.
+void TerminalSession::SendHeldFrameIfFree() {
+  if (!frame_held_ || !flow_.MaySend(clock_.NowNs())) return;
+  frame_held_ = false;
+  SendFrame(encoder_.Encode(held_frame_));
+}
+
+// A frame, after a resize or resume what lies beyond the screen blanked,
+// and the flow-control query, in one write.
+void TerminalSession::SendFrame(std::string_view frame_bytes) {
+  out_.clear();
+  if (repaint_due_) {
+    repaint_due_ = false;
+    out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+  }
+  if (frame_bytes.empty() && out_.empty()) return;
+  out_ += frame_bytes;
+  if (flow_.Sending(clock_.NowNs())) out_ += FlowControl::kQuery;
+  WriteFrame(out_);
 }
 
 // Signals change what the session knows; what it sends waits for a frame
@@ -97,7 +147,8 @@ void TerminalSession::HandleSignals() {
   if (const auto stopped_at_ns = signals_.TakeResumed()) {
     line_.EnterShowMode();
     Rebase(*stopped_at_ns != 0 ? stopped_at_ns : std::nullopt);
-    signals_.TakeResized();  // the repaint covers it
+    flow_.ForgetOutstanding();  // the shell may have read the answers
+    signals_.TakeResized();     // the repaint covers it
     if (const auto size = line_.Size()) Resize(*size);
     MarkForRepaint();
   } else if (signals_.TakeResized()) {
@@ -107,14 +158,35 @@ void TerminalSession::HandleSignals() {
 }
 
 // After the signals: a resume puts the tty back in the show's input mode,
-// where reads never wait.
+// where reads never wait. Whatever has been typed or pasted comes in large
+// reads, but at most kMostReadAtOnce before the show goes on: a paste is
+// worked through between the show's steps, never holding them up. The key
+// parser keeps what the keyboard buffer would.
 void TerminalSession::ReadInput() {
-  char bytes[256];
-  while (input_open_) {
-    const std::optional<std::size_t> got = line_.Read(bytes);
+  constexpr std::size_t kMostReadAtOnce = 64 * 1024;
+  std::size_t read_so_far = 0;
+  while (input_open_ && read_so_far < kMostReadAtOnce) {
+    const std::optional<std::size_t> got = line_.Read(input_bytes_);
     if (!got) input_open_ = false;
-    if (!got || *got == 0) return;
-    keys_.Feed({bytes, *got}, MonotonicMs());
+    if (!got || *got == 0) break;
+    keys_.Feed({input_bytes_.data(), *got}, MonotonicMs());
+    read_so_far += *got;
+  }
+  TakeAnswers();
+}
+
+void TerminalSession::TakeAnswers() {
+  flow_.Answered(keys_.TakeDeviceAttributesReplies(), clock_.NowNs());
+}
+
+// An answer arriving after the program has gone would be typed at the
+// shell, so the program waits for those it asked for, a little while.
+void TerminalSession::AwaitOutstandingAnswers() {
+  constexpr int64_t kAwaitAnswersNs = 1'000'000'000;
+  if (!flow_.asking()) return;
+  const int64_t until_ns = clock_.NowNs() + kAwaitAnswersNs;
+  while (flow_.outstanding() > 0 && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
+    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
   }
 }
 
@@ -134,11 +206,8 @@ void TerminalSession::MarkForRepaint() {
 }
 
 void TerminalSession::RepaintIfDue() {
-  if (!repaint_due_ || clock_.NowNs() < RepaintSlotNs()) return;
-  repaint_due_ = false;
-  std::string bytes = EncodeEraseBeyondScreen(size_.columns, size_.rows);
-  bytes += encoder_.RepaintAll();
-  SendFrame(bytes);
+  if (!repaint_due_ || clock_.NowNs() < RepaintSlotNs() || !flow_.MaySend(clock_.NowNs())) return;
+  SendFrame(encoder_.RepaintAll());
 }
 
 // Show time does not pass while the program is stopped: it goes on from
@@ -158,14 +227,50 @@ void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
 
 // While a frame that begins synchronized output is written, a signal's
 // restore bytes end it; once the frame (with its own end) is out, they don't.
-void TerminalSession::SendFrame(std::string_view bytes) {
+// Once the terminal answers queries, a frame it does not take at once is
+// finished as it takes output, between the show's waits.
+void TerminalSession::WriteFrame(std::string_view bytes) {
+  WriteUnsent(true);
   last_frame_synchronized_ = HoldsSynchronizedOutput(bytes);
-  if (!last_frame_synchronized_) {
+  if (last_frame_synchronized_) line_.SetRestoreBytes(RestoreBytes(true));
+  if (!flow_.pacing() || !output_open_) {
     Send(bytes);
+    FrameWritten();
     return;
   }
-  line_.SetRestoreBytes(RestoreBytes(true));
-  Send(bytes);
+  const std::optional<std::size_t> taken = line_.WriteSome(bytes);
+  last_write_ns_ = clock_.NowNs();
+  if (!taken) {
+    output_open_ = false;
+    return;
+  }
+  if (*taken == bytes.size()) {
+    FrameWritten();
+    return;
+  }
+  unsent_.assign(bytes.substr(*taken));
+  unsent_from_ = 0;
+}
+
+void TerminalSession::WriteUnsent(bool waiting_allowed) {
+  if (unsent_from_ >= unsent_.size()) return;
+  const std::string_view rest = std::string_view(unsent_).substr(unsent_from_);
+  if (waiting_allowed || !output_open_) {
+    Send(rest);
+    unsent_from_ = unsent_.size();
+  } else if (const std::optional<std::size_t> taken = line_.WriteSome(rest)) {
+    unsent_from_ += *taken;
+  } else {
+    output_open_ = false;
+  }
+  if (unsent_from_ < unsent_.size()) return;
+  unsent_.clear();
+  unsent_from_ = 0;
+  FrameWritten();
+}
+
+void TerminalSession::FrameWritten() {
+  if (!last_frame_synchronized_) return;
   line_.SetRestoreBytes(RestoreBytes(false));
   synchronized_output_open_ = false;
 }

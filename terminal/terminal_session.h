@@ -2,15 +2,18 @@
 // The show's machine on a real terminal: show time kept by the monotonic
 // clock, the keys typed at the terminal and the frames drawn on it, with
 // what signals ask for (repaint after a resize or a resume, Ctrl-C as
-// Ctrl-Break) handled between. The machine itself comes in through the
-// session's ports.
+// Ctrl-Break) handled between. On a slow line frames wait for the terminal
+// to take the last one (see FlowControl) and merge meanwhile. The machine
+// itself comes in through the session's ports.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "screen/machine.h"
+#include "terminal/flow_control.h"
 #include "terminal/key_parser.h"
 #include "terminal/session_ports.h"
 #include "terminal/terminal_encoder.h"
@@ -31,6 +34,9 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
+  // Sends a frame still held for a busy terminal, and waits a little for
+  // the answers asked for, so none reaches the shell after the program.
+  void FinishFrames();
   // Leaves the last frame on the terminal with the cursor where the screen
   // has it, and the terminal as it was found.
   void End();
@@ -48,9 +54,15 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void MarkForRepaint();
   int64_t RepaintSlotNs() const { return last_write_ns_ + frame_interval_ns_; }
   void RepaintIfDue();
+  void SendHeldFrameIfFree();
+  void SendFrame(std::string_view frame_bytes);
+  void TakeAnswers();
+  void AwaitOutstandingAnswers();
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
-  void SendFrame(std::string_view bytes);
+  void WriteFrame(std::string_view bytes);
+  void WriteUnsent(bool waiting_allowed);
+  void FrameWritten();
   void Send(std::string_view bytes);
   int64_t MonotonicMs() const;
 
@@ -60,7 +72,18 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   TerminalEncoder encoder_;
   TerminalSize size_;
   KeyParser keys_;
+  FlowControl flow_;
+  // The newest screen, while the terminal is still taking the last frame.
+  TerminalFrame held_frame_;
+  bool frame_held_ = false;
+  std::string out_;  // kept from frame to frame, so frames allocate nothing
+  // The rest of a frame the terminal did not take at once; written as it
+  // takes output, so a slow line never holds up the show's clock.
+  std::string unsent_;
+  std::size_t unsent_from_ = 0;
   int64_t frame_interval_ns_ = 0;
+  std::array<char, 64 * 1024> input_bytes_{};
+  bool read_this_round_ = false;
   int64_t show_start_ns_ = 0;
   ShowTimeMs latest_now_ms_ = 0;
   ShowTimeMs waiting_until_ms_ = 0;

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "vga/sharp_scaling.h"
+#include "window/library_stderr.h"
 #include "window/pc_keys.h"
+#include "window/x11_errors.h"
 
 namespace zizivi {
 
@@ -110,11 +112,13 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   // SIGINT and SIGTERM end the process as they end any other, so whoever
   // sent them sees the signal in its exit status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  LibraryStderrKeptOff library_stderr;
   std::string reasons;
   if (!InitVideoOnADisplay(reasons)) {
     error = "no display to open a window on: " + reasons;
     return nullptr;
   }
+  if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") CatchX11Errors();
   auto session = std::make_unique<SdlSession>();
   const WindowSize size =
       scale > 0 ? WindowSize{scale * kVgaWidthPx, scale * kVgaHeightPx} : DefaultWindowSize();

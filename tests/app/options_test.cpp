@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"aspect_unknown", "--record x.gif --aspect 16:9",
                        "--aspect 16:9: must be 4:3"},
         UsageErrorCase{"aspect_for_a_cast", "--record x.cast --aspect 4:3",
-                       "--aspect is for .gif and .png recordings only"},
+                       "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
         UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -69,7 +69,12 @@ TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
   EXPECT_NE(fs::status(Prefix() + "/" + kProgram).permissions() & fs::perms::others_exec,
             fs::perms::none);
   const CommandResult man_page = RunCommand("gzip -dc " + ShellQuoted(kManPage), Prefix());
-  EXPECT_NE(man_page.out.find("\n.TH ZIZIVI97 6 "), std::string::npos) << man_page.err;
+  // Its title line names this version, so a new version cannot leave it behind.
+  const std::string title = man_page.out.substr(man_page.out.find("\n.TH ") + 1);
+  EXPECT_EQ(title.rfind(".TH ZIZIVI97 6 ", 0), 0u) << man_page.out;
+  EXPECT_NE(title.substr(0, title.find('\n')).find("\"zizivi97 " ZIZIVI_VERSION "\""),
+            std::string::npos)
+      << title.substr(0, title.find('\n'));
 }
 
 TEST_F(Installed, RunsAndRecordsFromThere) {

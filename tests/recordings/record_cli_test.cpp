@@ -91,7 +91,7 @@ TEST_P(RecordUsageError, ExitsWithTwoSaysWhyAndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Table, RecordUsageError,
     ::testing::Values(
-        UsageCase{"UnknownExtension", "--record show.mp4", "show.mp4: unknown format"},
+        UsageCase{"UnknownExtension", "--record show.avi", "show.avi: unknown format"},
         UsageCase{"NoExtension", "--record show", "show: unknown format"},
         UsageCase{"LoopOnAStill", "--record still.png --loop", "--loop is for .gif"},
         UsageCase{"AtOnAnAnimation", "--record show.gif --at 100", "--at is for .png"},
@@ -145,7 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A file size limit of 1 KiB fails the writes as a full disk would.
         FailureCase{"DiskFull", "echo old >show.cast", "ulimit -f 2; ", "show.cast",
                     "File too large"},
-        FailureCase{"TargetIsAFolder", "mkdir show.gif", "", "show.gif", "Is a directory"}),
+        FailureCase{"TargetIsAFolder", "mkdir show.gif", "", "show.gif", "Is a directory"},
+        // A video is written in one piece at the end, after all the encoding.
+        FailureCase{"VideoInAMissingFolder", "true", "", "nowhere/show.mp4",
+                    "No such file or directory"},
+        FailureCase{"VideoPastAFileSizeLimit", "echo old >show.webm", "ulimit -f 2; ", "show.webm",
+                    "File too large"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

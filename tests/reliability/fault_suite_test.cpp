@@ -313,6 +313,20 @@ void KeyDuringTheTitle(ShowInPty& show) {
   EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the logo waited for a key";
 }
 
+// Megabytes pasted during the title: the show keeps what the keyboard buffer
+// holds, takes the rest as fast as it comes, and goes on as if one key had
+// been pressed. (^S and ^Q, which stop the terminal, are not in it.)
+void PasteOfMegabytesDuringTheTitle(ShowInPty& show) {
+  WaitForAct(show, Act::kTitle);
+  std::string paste(8 << 20, ' ');
+  for (std::size_t i = 0; i < paste.size(); ++i) paste[i] = static_cast<char>('a' + i % 26);
+  ASSERT_TRUE(show.Paste(paste, kActLimit)) << "the paste was not taken";
+  WaitForAct(show, Act::kLogo);
+  const auto logo_seen = std::chrono::steady_clock::now();
+  WaitForAct(show, Act::kCredits);
+  EXPECT_LT(std::chrono::steady_clock::now() - logo_seen, 5s) << "the pasted keys held the logo up";
+}
+
 void ArrowKeyEndsTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.Type("\x1b[A");
@@ -325,7 +339,8 @@ void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
   show.StopReading();
   std::this_thread::sleep_for(2s);
   show.ResumeReading();
-  std::this_thread::sleep_for(200ms);
+  // What piled up while the terminal took nothing has been read.
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit)) << "the terminal never caught up";
   WaitForAct(show, Act::kLogo);
   show.Type("x");
 }
@@ -592,6 +607,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ResizedTo60x20AndBackDuringTheLogo", &ResizedDuringTheLogo, 0, Ending::kCredits},
         FaultCase{"KeyDuringTheTitleEndsTheLogoAfterOneCycle", &KeyDuringTheTitle, 0,
                   Ending::kCredits},
+        FaultCase{"PasteOfMegabytesDuringTheTitle", &PasteOfMegabytesDuringTheTitle, 0,
+                  Ending::kCredits},
         FaultCase{"ArrowKeyEndsTheLogoLeavingNothing", &ArrowKeyEndsTheLogo, 0, Ending::kCredits},
         FaultCase{"TerminalStopsReadingForTwoSeconds", &TerminalStopsReadingDuringTheLogo, 0,
                   Ending::kCredits},
@@ -619,6 +636,34 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"OutputNotATerminal", &NothingHappens, 2, Ending::kRefused, OutputToDevNull(),
                   "zizivi97: standard output is not a terminal (try --window or --record FILE)\n"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+#ifdef VALGRIND_PATH
+// The real program under memcheck on a terminal: keys pasted during the
+// title, one ending the logo, the credits left as they should be. Valgrind
+// makes it many times slower, hence the longer limits.
+TEST(FaultSuiteUnderMemcheck, WholeShowOnAPtyHasNoMemoryErrorsOrLeaks) {
+  PtyLaunch launch;
+  launch.program = VALGRIND_PATH;
+  launch.arguments = {"-q", "--error-exitcode=99", "--leak-check=full",
+                      "--errors-for-leak-kinds=definite,indirect", ZIZIVI97_PATH};
+  ShowInPty show(launch);
+  constexpr auto kSlowLimit = 120s;
+  ASSERT_TRUE(
+      show.WaitForScreen([](const VtermScreen& s) { return Shows(s, Act::kTitle); }, kSlowLimit));
+  ASSERT_TRUE(show.Paste(std::string(256 * 1024, 'k'), kSlowLimit));
+  ASSERT_TRUE(
+      show.WaitForScreen([](const VtermScreen& s) { return Shows(s, Act::kCredits); }, kSlowLimit));
+  std::optional<JobEvent> event;
+  const auto until = std::chrono::steady_clock::now() + kSlowLimit;
+  while (event != JobEvent::kEnded && std::chrono::steady_clock::now() < until) {
+    event = show.WaitForJob(1s);
+  }
+  ASSERT_EQ(event, JobEvent::kEnded);
+  EXPECT_EQ(show.status(), 0) << show.ErrorOutput();
+  ExpectSettingsAsBefore(show);
+  ExpectEnding(show, Ending::kCredits, false);
+}
+#endif
 
 }  // namespace
 }  // namespace zizivi::testing

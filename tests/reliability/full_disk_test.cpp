@@ -31,7 +31,8 @@ void PrintTo(const FullDiskCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-// The show's recordings are hundreds of KiB (.cast, .gif) or a few (.png).
+// The show's recordings are hundreds of KiB (.cast, .gif, .mp4, .webm) or a
+// few (.png).
 constexpr const char* kDiskSize = "size=256k";
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
@@ -98,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullDiskCase{"StillOnAFullDisk", "still.png", true, ""},
                       FullDiskCase{"CastRunsOutOfRoom", "show.cast", false, ""},
                       FullDiskCase{"GifRunsOutOfRoomOverAnOlderOne", "show.gif", false, "older\n"},
-                      FullDiskCase{"CastOnAFullDiskOverAnOlderOne", "show.cast", true, "older\n"}),
+                      FullDiskCase{"CastOnAFullDiskOverAnOlderOne", "show.cast", true, "older\n"},
+                      FullDiskCase{"Mp4RunsOutOfRoom", "show.mp4", false, ""},
+                      FullDiskCase{"WebmOnAFullDiskOverAnOlderOne", "show.webm", true, "older\n"}),
     [](const ::testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -30,6 +30,9 @@ struct Interruption {
   int signal_number;
   const char* target;
   const char* older_recording;  // already there, or ""
+  // A video is encoded in memory and written at the end: the temporary file
+  // stays empty while the show is recorded.
+  bool written_at_end = false;
 };
 void PrintTo(const Interruption& c, std::ostream* out) {
   *out << c.name;
@@ -53,12 +56,15 @@ std::vector<std::string> Entries(const fs::path& folder) {
   return names;
 }
 
-// Waits until the recording has begun writing its temporary file.
-bool WaitForWriting(const fs::path& folder, std::size_t entries_before) {
+// Waits until the recording has begun writing its temporary file, or for a
+// video, until the file is there.
+bool WaitForWriting(const fs::path& folder, std::size_t entries_before, bool written_at_end) {
   const auto until = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < until) {
     for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.path().extension() == ".tmp" && entry.file_size() > 0) return true;
+      if (entry.path().extension() == ".tmp" && (written_at_end || entry.file_size() > 0)) {
+        return true;
+      }
     }
     std::this_thread::sleep_for(5ms);
   }
@@ -87,7 +93,7 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
 
   ChildProcess recording(Recording(folder_, c.target));
   ASSERT_TRUE(recording.started());
-  const bool writing = WaitForWriting(folder_, before.size());
+  const bool writing = WaitForWriting(folder_, before.size(), c.written_at_end);
   recording.Signal(c.signal_number);
   const std::optional<int> status = recording.Wait(60s);
   ASSERT_TRUE(writing) << "the recording never began writing";
@@ -106,7 +112,7 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
 TEST_F(RecordingFolder, KilledOutrightLeavesATemporaryTheNextRecordingRemoves) {
   ChildProcess recording(Recording(folder_, "show.gif"));
   ASSERT_TRUE(recording.started());
-  const bool writing = WaitForWriting(folder_, 0);
+  const bool writing = WaitForWriting(folder_, 0, /*written_at_end=*/false);
   recording.Signal(SIGKILL);
   ASSERT_TRUE(recording.Wait(60s).has_value());
   ASSERT_TRUE(writing) << "the recording never began writing";
@@ -130,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"BadSystemCall", SIGSYS, "show.gif", ""},
                       Interruption{"SegmentationFault", SIGSEGV, "show.gif", ""},
                       Interruption{"PowerFailure", SIGPWR, "show.cast", ""},
-                      Interruption{"RealtimeSignal", SIGRTMIN + 3, "show.gif", ""}),
+                      Interruption{"RealtimeSignal", SIGRTMIN + 3, "show.gif", ""},
+                      Interruption{"CtrlCDuringAVideo", SIGINT, "show.mp4", "", true},
+                      Interruption{"TerminatedDuringAVideo", SIGTERM, "show.webm", "older\n",
+                                   true}),
     [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
 }  // namespace

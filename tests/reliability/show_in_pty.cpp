@@ -195,6 +195,7 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
     throw std::runtime_error("cannot make pipes");
   }
   std::vector<std::string> arguments = {launch.program};
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<std::string> environment = ShowEnvironment(launch.term);
   const std::vector<char*> argv = Pointers(arguments);
   const std::vector<char*> envp = Pointers(environment);
@@ -373,6 +374,22 @@ std::string ShowInPty::Output() {
 
 void ShowInPty::Type(std::string_view bytes) {
   [[maybe_unused]] ssize_t ignored = write(master_fd_, bytes.data(), bytes.size());
+}
+
+bool ShowInPty::Paste(std::string_view bytes, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!bytes.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        until - std::chrono::steady_clock::now());
+    pollfd master{master_fd_, POLLOUT, 0};
+    if (left.count() <= 0 || poll(&master, 1, static_cast<int>(left.count())) != 1) return false;
+    const ssize_t written =
+        write(master_fd_, bytes.data(), std::min<std::size_t>(bytes.size(), 4096));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 void ShowInPty::Signal(int signal_number) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tests/support/linux_console.h"
 #include "tests/support/vterm_screen.h"
@@ -25,6 +26,7 @@ namespace zizivi::testing {
 
 struct PtyLaunch {
   std::string program;
+  std::vector<std::string> arguments = {};  // after the program's name
   // The terminal type the program is told (COLORTERM says truecolor).
   std::string term = "xterm-256color";
   int columns = 80;
@@ -71,6 +73,9 @@ class ShowInPty {
   bool WaitUntilReadSoFar(std::chrono::milliseconds limit);
 
   void Type(std::string_view bytes);
+  // A paste of any size: typed as fast as the program takes it; false when
+  // it was not all taken within `limit`.
+  bool Paste(std::string_view bytes, std::chrono::milliseconds limit);
   // To the job, as the shell's `kill %1` sends it.
   void Signal(int signal_number);
   // The terminal stops taking output (like one that hangs), then goes on.

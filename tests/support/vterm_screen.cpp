@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <sstream>
+#include <utility>
 
 #include "screen/cp437.h"
 
@@ -54,6 +55,9 @@ struct VtermCallbacks {
     ++static_cast<VtermScreen*>(user)->bells_rung_;
     return 1;
   }
+  static void Answer(const char* bytes, size_t length, void* user) {
+    static_cast<VtermScreen*>(user)->answers_.append(bytes, length);
+  }
 };
 
 namespace {
@@ -71,6 +75,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 VtermScreen::VtermScreen(int rows, int columns) : vterm_(vterm_new(rows, columns)) {
   vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, &VtermCallbacks::Answer, this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_screen_reset(screen_, 1);
@@ -90,6 +95,10 @@ void VtermScreen::ResetPalette() {
 
 VtermScreen::~VtermScreen() {
   vterm_free(vterm_);
+}
+
+std::string VtermScreen::TakeAnswers() {
+  return std::exchange(answers_, {});
 }
 
 void VtermScreen::Feed(std::string_view bytes) {

@@ -30,6 +30,9 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   // default colours.
   bool PenIsDefault() const;
   int bells_rung() const { return bells_rung_; }  // BEL bytes received
+  // What the terminal has answered to queries among the bytes fed (device
+  // attributes, for one), as it would type them, since the last call.
+  std::string TakeAnswers();
   // One of the 16 colours (ANSI order: 1 red, 4 blue); cells already drawn
   // in it show the new colour, as on a terminal with a settable palette.
   void SetPaletteColour(int ansi_index, Rgb8 colour);
@@ -41,6 +44,7 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   ::VTermScreen* screen_;
   bool cursor_visible_ = true;
   int bells_rung_ = 0;
+  std::string answers_;
 };
 
 // "" when every cell's glyph and colours and the cursor match the model;

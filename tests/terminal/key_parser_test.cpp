@@ -85,5 +85,40 @@ TEST(KeyParserTiming, LoneEscapeWaitsForTheTimeout) {
   EXPECT_EQ(parser.TakeKey(1000 + KeyParser::kEscapeTimeoutMs), (Key{27, 0}));
 }
 
+// Answers to the display's device attributes queries come in among the keys,
+// at any split: they are counted, never typed.
+TEST(KeyParserReplies, DeviceAttributesRepliesAreTakenOutAtEverySplit) {
+  const std::string bytes = "a\x1b[?62;22cb\x1b[A\x1b[?1;2c";
+  for (std::size_t split = 0; split <= bytes.size(); ++split) {
+    SCOPED_TRACE(split);
+    KeyParser parser;
+    std::vector<Key> keys;
+    parser.Feed(bytes.substr(0, split), 1000);
+    while (const auto key = parser.TakeKey(1010)) keys.push_back(*key);
+    parser.Feed(bytes.substr(split), 1010);
+    while (const auto key = parser.TakeKey(1200)) keys.push_back(*key);
+    EXPECT_EQ(Describe(keys), "97 98 0/72");
+    EXPECT_EQ(parser.TakeDeviceAttributesReplies(), 2);
+    EXPECT_EQ(parser.TakeDeviceAttributesReplies(), 0);
+  }
+}
+
+// A paste of any size: the first 15 keys wait, the rest are lost as on the
+// PC, and once keys are taken there is room again.
+TEST(KeyParserBuffer, KeepsFifteenKeysAndDropsWhatComesWhileFull) {
+  KeyParser parser;
+  std::string paste;
+  for (int i = 0; i < 100'000; ++i) paste += static_cast<char>('a' + i % 26);
+  parser.Feed(paste, 0);
+  parser.Feed("\x1b[A", 0);
+  std::vector<Key> keys;
+  while (const auto key = parser.TakeKey(0)) keys.push_back(*key);
+  EXPECT_EQ(Describe(keys), "97 98 99 100 101 102 103 104 105 106 107 108 109 110 111");
+  parser.Feed("\x1b[Bz", 0);
+  keys.clear();
+  while (const auto key = parser.TakeKey(0)) keys.push_back(*key);
+  EXPECT_EQ(Describe(keys), "0/80 122");
+}
+
 }  // namespace
 }  // namespace zizivi

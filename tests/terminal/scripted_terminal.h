@@ -29,13 +29,23 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   // The screen is wiped too, as a terminal that reflows leaves it.
   void ResizeAt(int64_t at_ms, TerminalSize size);
 
+  // How the terminal answers the device attributes query: not at all (as
+  // set up), or once the line has carried what came before it at
+  // `line_bytes_per_s` and `latency_ms` more have passed. A split answer
+  // comes in two reads. The line then also holds up writes that do not
+  // fit in the pty.
+  void Answers(int64_t latency_ms, int64_t line_bytes_per_s, bool split = false);
+  // Typed in the same read as the first answer at or after `at_ms`.
+  void TypeWithAnswer(int64_t at_ms, std::string bytes);
+
   int64_t NowNs() override { return now_ns_; }
   // Ends at the deadline, or at the first scripted event before it (after a
   // stop: once resumed, as a wait that a signal interrupts).
-  void WaitUntilNs(int64_t deadline_ns) override;
+  bool WaitUntilNs(int64_t deadline_ns, bool until_writable) override;
 
   std::optional<std::size_t> Read(std::span<char> into) override;
   bool Write(std::string_view bytes) override;
+  std::optional<std::size_t> WriteSome(std::string_view bytes) override;
   std::optional<TerminalSize> Size() override { return size_; }
   void EnterShowMode() override {}
   void SetRestoreBytes(std::string_view) override {}
@@ -49,9 +59,13 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   struct Written {
     int64_t at_ms;  // since kStartMs
     std::size_t bytes;
+    int64_t shown_at_ms;  // once the line has carried them
+    int queries_ended;    // flow-control queries, one after each whole frame
   };
   const std::vector<Written>& writes() const { return writes_; }
-  // Called after each write has reached the screen.
+  const std::string& output() const { return output_; }
+  // Called after each write has reached the screen; writes().back() says
+  // when the line has carried it there.
   void WatchWrites(std::function<void()> watch) { watch_ = std::move(watch); }
   VtermScreen& screen() { return screen_; }
 
@@ -64,6 +78,12 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
     TerminalSize size{};
   };
   void Happen(int64_t at_ms, const Event& event);
+  void Carry(std::size_t bytes, bool query_at_end);
+  void Take(std::string_view bytes);
+  double QueuedBytes() const;
+  // What the pty holds before a write waits, as Linux's does for a
+  // terminal in the show's mode.
+  static constexpr double kPtyBytes = 4096;
 
   int64_t now_ns_ = kStartMs * 1'000'000;
   std::multimap<int64_t, Event> script_;  // by ms since kStartMs
@@ -72,6 +92,12 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   bool resized_ = false;
   std::optional<int64_t> resumed_;
   std::vector<Written> writes_;
+  std::string output_;
+  std::optional<int64_t> answer_latency_ms_;
+  int64_t line_bytes_per_s_ = 0;
+  bool split_answers_ = false;
+  double line_free_at_ms_ = 0;
+  std::optional<std::pair<int64_t, std::string>> typed_with_answer_;
   std::function<void()> watch_;
   VtermScreen screen_;
 };

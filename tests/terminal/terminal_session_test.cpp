@@ -12,6 +12,7 @@
 
 #include "screen/cp437.h"
 #include "show/show.h"
+#include "tests/support/encoding_display.h"
 #include "tests/support/virtual_console.h"
 #include "tests/terminal/scripted_terminal.h"
 
@@ -32,6 +33,7 @@ void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 6
   Console console(session, session, session, {frames_per_second});
   RunShow(console);
   console.PresentNow();
+  session.FinishFrames();
   session.End();
 }
 
@@ -126,7 +128,7 @@ class MomentWatch {
     if (seen_at_ms_ >= 0) return;
     VtermScreen& screen = terminal_.screen();
     if (shows_([&screen](int column, int row) { return screen.Glyph(column, row); })) {
-      seen_at_ms_ = terminal_.NowMs();
+      seen_at_ms_ = terminal_.writes().back().shown_at_ms;
     }
   }
   int64_t seen_at_ms() const { return seen_at_ms_; }
@@ -205,6 +207,92 @@ TEST(SessionResize, AStormRepaintsAtMostOnceAFrameSlot) {
     EXPECT_GE(writes_in_storm, 1);
     EXPECT_EQ(CompareWithModel(terminal.screen(), FinalScreen({KeyAt(7000)})), "");
   }
+}
+
+// Flow control, with a terminal behind a line of the given speed that
+// answers each query once the line has carried what came before it.
+struct SlowLineCase {
+  const char* name;
+  int64_t line_bytes_per_s;
+  int64_t latency_ms;
+  bool split_answers;
+};
+void PrintTo(const SlowLineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionFlowControl : public ::testing::TestWithParam<SlowLineCase> {};
+
+// Frames falling due while the terminal is busy merge into the next one, so
+// the line is never queued: the credits come on time (within one answer and
+// a frame), the ripple keeps moving at what the line carries, at most 60
+// frames a second, and the final screen is exact. The key comes in the same
+// read as an answer, which must not be taken as a second key.
+TEST_P(SessionFlowControl, ALateTerminalGetsMergedFramesOnTime) {
+  const SlowLineCase& line = GetParam();
+  constexpr ShowTimeMs kKeyAtMs = 9000;
+  ScriptedTerminal terminal;
+  terminal.Answers(line.latency_ms, line.line_bytes_per_s, line.split_answers);
+  terminal.TypeWithAnswer(kKeyAtMs, " ");
+  MomentWatch credits(terminal, &ShowsCredits);
+  terminal.WatchWrites([&] { credits.Look(); });
+  RunShowThroughSession(terminal);
+
+  // The key goes in with the first answer after it: up to one answer late.
+  const int64_t answer_ms = line.latency_ms + 6000 * 1000 / line.line_bytes_per_s;
+  const ShowTimeMs nominal_credits_ms = NominalMoment({KeyAt(kKeyAtMs)}, &ShowsCredits);
+  EXPECT_GE(credits.seen_at_ms(), nominal_credits_ms);
+  EXPECT_LE(credits.seen_at_ms(), nominal_credits_ms + 2 * answer_ms + kOneFrameMs);
+  int ripple_writes = 0;
+  for (const ScriptedTerminal::Written& write : terminal.writes()) {
+    if (write.at_ms > 7000 && write.at_ms <= 9000) ripple_writes += write.queries_ended;
+  }
+  // A frame waits at least for the last one's answer, and for its frame slot.
+  EXPECT_LE(ripple_writes, 2 * 1000 / std::max<int64_t>(line.latency_ms, 1000 / 60) + 2);
+  EXPECT_GE(ripple_writes, std::min<int64_t>(2 * 1000 / (answer_ms + kOneFrameMs), 2 * 60) / 2);
+  const ShowTimeMs key_seen_ms = NominalMoment({KeyAt(kKeyAtMs)}, &ShowsCredits);
+  EXPECT_EQ(CompareWithModel(terminal.screen(), FinalScreen({KeyAt(key_seen_ms - 1)})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionFlowControl,
+                         ::testing::Values(SlowLineCase{"Local", 100'000'000, 0, false},
+                                           SlowLineCase{"At100kBs", 100'000, 20, false},
+                                           SlowLineCase{"At30kBsSplitAnswers", 30'000, 80, true},
+                                           SlowLineCase{"AnswersAfter400ms", 1'000'000, 400,
+                                                        false}),
+                         [](const auto& info) { return info.param.name; });
+
+// A terminal that never answers gets every frame as without flow control,
+// and is asked only until it has stayed silent a while.
+TEST(SessionFlowControlSilent, ATerminalThatNeverAnswersGetsEveryFrame) {
+  const std::vector<ScriptedKey> script = {KeyAt(7000)};
+  ScriptedTerminal terminal;
+  terminal.TypeAt(7000, " ");
+  RunShowThroughSession(terminal);
+
+  VirtualConsole vc(script);
+  EncodingDisplay display;
+  display.keep_output = true;
+  Console console(vc.clock, vc.keyboard, display, {60});
+  RunShow(console);
+  console.PresentNow();
+  const std::string expected =
+      EncodeSessionStart(kRows) + display.output + EncodeSessionEnd(*display.encoder().last_sent());
+
+  std::string without_queries = terminal.output();
+  int queries = 0;
+  for (std::size_t at; (at = without_queries.find(FlowControl::kQuery)) != std::string::npos;) {
+    without_queries.erase(at, FlowControl::kQuery.size());
+    ++queries;
+  }
+  EXPECT_TRUE(without_queries == expected)
+      << "the frames differ from the frames without flow control";
+  EXPECT_GT(queries, 0);
+  int writes_in_first_3_s = 0;
+  for (const ScriptedTerminal::Written& write : terminal.writes()) {
+    if (write.at_ms < FlowControl::kFirstAnswerWithinNs / 1'000'000) ++writes_in_first_3_s;
+  }
+  EXPECT_LE(queries, writes_in_first_3_s);
 }
 
 }  // namespace

@@ -250,17 +250,55 @@ TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
   EXPECT_EQ(show_->Wait(seconds(30)), 255);
 }
 
-TEST(NoDisplay, OneLineErrorAndExitCode2) {
+// Another program destroys the window under the show (xdotool windowclose,
+// a window manager's kill): one line of ours and exit code 2, not Xlib's
+// six-line dump.
+TEST_F(RealWindow, DestroyedByAnotherProgramEndsWithOneLineAndExitCode2) {
+  StartShow();
+  ASSERT_EQ(RunToEnd({"xdotool", "windowclose", window_id_}, env_), 0);
+  EXPECT_EQ(show_->Wait(seconds(20)), 2);
+  const std::string message = ReadFile(TempPath("stderr"));
+  EXPECT_EQ(message, "zizivi97: the window was destroyed by another program\n");
+}
+
+// Without a display: our one line, whatever the libraries would say (libwayland
+// complains of XDG_RUNTIME_DIR) and whatever the environment holds.
+struct NoDisplayCase {
+  const char* name;
+  std::vector<std::string> environment_changes;
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NoDisplay : public ::testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(NoDisplay, OneLineErrorAndExitCode2) {
   const std::string stderr_path = TempPath("no-display-stderr");
+  std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY"};
+  for (const std::string& change : GetParam().environment_changes) environment.push_back(change);
   ChildProcess show({.argv = {ZIZIVI97_PATH, "--window"},
-                     .environment_changes = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"},
+                     .environment_changes = environment,
                      .stderr_path = stderr_path});
   ASSERT_TRUE(show.started());
   EXPECT_EQ(show.Wait(seconds(20)), 2);
   const std::string message = ReadFile(stderr_path);
   EXPECT_EQ(message.rfind("zizivi97: no display to open a window on: ", 0), 0u) << message;
   EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+  for (unsigned char byte : message.substr(0, message.size() - 1)) {
+    EXPECT_FALSE(byte < 0x20 || byte == 0x7f)
+        << "a control byte " << int{byte} << " in " << message;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoDisplay,
+    ::testing::Values(NoDisplayCase{"X11Asked", {"SDL_VIDEODRIVER=x11"}},
+                      NoDisplayCase{"AnyDriverNoRuntimeDir",
+                                    {"SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"}},
+                      NoDisplayCase{"EscapesInTheDriverName",
+                                    {"SDL_VIDEODRIVER=\x1b]0;pwn\a\x1b[31m", "XDG_RUNTIME_DIR"}}),
+    [](const ::testing::TestParamInfo<NoDisplayCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zizivi

@@ -1,0 +1,120 @@
+#include "bench/local_sshd.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+namespace zizivi::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kSshd[] = "/usr/sbin/sshd";  // sshd must be started by its full path
+constexpr auto kStartLimit = 10s;
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+// A port nobody listens on now: the kernel's pick for a socket bound to 0.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address = Loopback(0);
+  socklen_t length = sizeof address;
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) close(fd);
+    throw std::runtime_error("no free port on 127.0.0.1");
+  }
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+bool TakesConnections(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in address = Loopback(port);
+  const bool connected =
+      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return connected;
+}
+
+void MakeKey(const fs::path& path) {
+  testing::ChildProcess keygen(
+      {.argv = {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path.string()}});
+  if (keygen.Wait(kStartLimit) != 0) throw std::runtime_error("ssh-keygen failed");
+}
+
+std::string UserName() {
+  const passwd* user = getpwuid(getuid());
+  if (user == nullptr) throw std::runtime_error("the current user has no name");
+  return user->pw_name;
+}
+
+}  // namespace
+
+LocalSshd::LocalSshd(const fs::path& folder) : folder_(folder), port_(FreePort()) {
+  MakeKey(folder_ / "host_key");
+  MakeKey(folder_ / "client_key");
+  fs::copy_file(folder_ / "client_key.pub", folder_ / "authorized_keys");
+  // sshd started as root checks for its privilege separation folder.
+  if (geteuid() == 0) mkdir("/run/sshd", 0755);
+  std::ofstream config(folder_ / "sshd_config");
+  config << "Port " << port_ << "\nListenAddress 127.0.0.1\n"
+         << "HostKey " << (folder_ / "host_key").string() << "\n"
+         << "AuthorizedKeysFile " << (folder_ / "authorized_keys").string() << "\n"
+         << "PidFile " << (folder_ / "sshd.pid").string() << "\n"
+         << "StrictModes no\nUsePAM no\nPasswordAuthentication no\n"
+         << "KbdInteractiveAuthentication no\nAcceptEnv COLORTERM\n"
+         << "PrintMotd no\nPrintLastLog no\n";
+  config.close();
+  sshd_ = std::make_unique<testing::ChildProcess>(
+      testing::ChildLaunch{.argv = {kSshd, "-D", "-e", "-f", (folder_ / "sshd_config").string()},
+                           .stderr_path = (folder_ / "sshd.log").string()});
+  const auto until = std::chrono::steady_clock::now() + kStartLimit;
+  while (!TakesConnections(port_)) {
+    if (!sshd_->started() || sshd_->Wait(0ms) || std::chrono::steady_clock::now() > until) {
+      throw std::runtime_error("sshd did not start; see " + (folder_ / "sshd.log").string());
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::vector<std::string> LocalSshd::CommandFor(const std::string& program) const {
+  return {"ssh",
+          "-tt",
+          "-F",
+          "/dev/null",
+          "-i",
+          (folder_ / "client_key").string(),
+          "-p",
+          std::to_string(port_),
+          "-o",
+          "StrictHostKeyChecking=no",
+          "-o",
+          "UserKnownHostsFile=/dev/null",
+          "-o",
+          "BatchMode=yes",
+          "-o",
+          "LogLevel=ERROR",
+          "-o",
+          "SendEnv=COLORTERM",
+          UserName() + "@127.0.0.1",
+          program};
+}
+
+}  // namespace zizivi::bench

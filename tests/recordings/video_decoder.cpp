@@ -1,0 +1,148 @@
+#include "tests/recordings/video_decoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <fstream>
+
+namespace zizivi::testing {
+
+namespace {
+
+// The top-level boxes of an MP4 file, by their four-letter types.
+std::vector<std::string> TopLevelBoxes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::string> boxes;
+  unsigned char header[16];
+  std::streamoff at = 0;
+  while (file.seekg(at) && file.read(reinterpret_cast<char*>(header), 8)) {
+    uint64_t size = uint64_t{header[0]} << 24 | header[1] << 16 | header[2] << 8 | header[3];
+    boxes.emplace_back(reinterpret_cast<char*>(header + 4), 4);
+    if (size == 1 && file.read(reinterpret_cast<char*>(header + 8), 8)) {
+      size = 0;
+      for (int i = 8; i < 16; ++i) size = size << 8 | header[i];
+    }
+    if (size < 8) break;
+    at += static_cast<std::streamoff>(size);
+  }
+  return boxes;
+}
+
+class Decoder {
+ public:
+  ~Decoder() {
+    sws_freeContext(to_rgb_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&codec_);
+    avformat_close_input(&format_);
+  }
+
+  Decoder(int width_px, int height_px) : width_px_(width_px), height_px_(height_px) {}
+
+  void Run(const std::string& path, const std::set<int>& keep, DecodedVideo& video) {
+    if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(format_, nullptr) < 0) {
+      video.error = "cannot open";
+      return;
+    }
+    const AVCodec* decoder = nullptr;
+    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (stream_ < 0) {
+      video.error = "no video stream";
+      return;
+    }
+    const AVStream* stream = format_->streams[stream_];
+    codec_ = avcodec_alloc_context3(decoder);
+    avcodec_parameters_to_context(codec_, stream->codecpar);
+    codec_->thread_count = 1;
+    if (avcodec_open2(codec_, decoder, nullptr) < 0) {
+      video.error = "cannot open the decoder";
+      return;
+    }
+    video.codec = avcodec_get_name(stream->codecpar->codec_id);
+    video.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
+    video.width_px = stream->codecpar->width;
+    video.height_px = stream->codecpar->height;
+    video.frames_per_second = av_q2d(stream->avg_frame_rate);
+    video.duration_s = format_->duration / double{AV_TIME_BASE};
+    time_base_s_ = av_q2d(stream->time_base);
+
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    while (av_read_frame(format_, packet_) >= 0) {
+      if (packet_->stream_index == stream_) Send(packet_, keep, video);
+      av_packet_unref(packet_);
+    }
+    Send(nullptr, keep, video);
+  }
+
+ private:
+  void Send(const AVPacket* packet, const std::set<int>& keep, DecodedVideo& video) {
+    if (avcodec_send_packet(codec_, packet) < 0) video.error = "a packet did not decode";
+    while (avcodec_receive_frame(codec_, frame_) == 0) {
+      const int number = static_cast<int>(video.frame_times_s.size());
+      video.frame_times_s.push_back(frame_->best_effort_timestamp * time_base_s_);
+      if (keep.count(number) != 0) video.pictures[number] = ToRgb();
+    }
+  }
+
+  // RGB at the decoded size with each colour sample spread over the pixels
+  // it covers, then one pixel of every doubled block: the picture's pixel.
+  RgbImage ToRgb() {
+    const int width = frame_->width, height = frame_->height;
+    to_rgb_ = sws_getCachedContext(
+        to_rgb_, width, height, static_cast<AVPixelFormat>(frame_->format), width, height,
+        AV_PIX_FMT_RGB24, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr,
+        nullptr);
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(to_rgb_, bt709, /*srcRange=*/0, bt709, /*dstRange=*/1, 0, 1 << 16,
+                             1 << 16);
+    std::vector<uint8_t> full(static_cast<std::size_t>(width) * height * 3);
+    uint8_t* target[1] = {full.data()};
+    const int stride[1] = {width * 3};
+    sws_scale(to_rgb_, frame_->data, frame_->linesize, 0, height, target, stride);
+    RgbImage picture;
+    picture.width_px = width_px_;
+    picture.height_px = height_px_;
+    picture.rgb.resize(static_cast<std::size_t>(width_px_) * height_px_ * 3);
+    const int repeat_x = width / width_px_, repeat_y = height / height_px_;
+    for (int y = 0; y < height_px_; ++y) {
+      for (int x = 0; x < width_px_; ++x) {
+        const uint8_t* pixel =
+            &full[(static_cast<std::size_t>(y) * repeat_y * width + x * repeat_x) * 3];
+        std::copy(pixel, pixel + 3,
+                  &picture.rgb[(static_cast<std::size_t>(y) * width_px_ + x) * 3]);
+      }
+    }
+    return picture;
+  }
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* to_rgb_ = nullptr;
+  int width_px_, height_px_;
+  int stream_ = -1;
+  double time_base_s_ = 0;
+};
+
+}  // namespace
+
+DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int width_px,
+                         int height_px) {
+  DecodedVideo video;
+  Decoder(width_px, height_px).Run(path, keep, video);
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0) {
+    video.top_boxes = TopLevelBoxes(path);
+  }
+  return video;
+}
+
+}  // namespace zizivi::testing

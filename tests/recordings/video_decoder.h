@@ -1,0 +1,33 @@
+#pragma once
+// A video file read back with FFmpeg's demuxers and decoders, as a player
+// reads it: the stream's codec and timing, every frame's time, and the
+// pictures of chosen frames as RGB at the size the show was drawn in.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vga/vga_renderer.h"
+
+namespace zizivi::testing {
+
+struct DecodedVideo {
+  std::string codec;         // "h264", "vp9"
+  std::string pixel_format;  // "yuv420p", "yuv444p"
+  int width_px = 0, height_px = 0;
+  double frames_per_second = 0;        // the stream's frame rate
+  double duration_s = 0;               // the container's duration
+  std::vector<double> frame_times_s;   // every decoded frame, in order
+  std::map<int, RgbImage> pictures;    // frame number: its picture
+  std::vector<std::string> top_boxes;  // MP4 only: the top-level boxes in order
+  std::string error;                   // empty when the whole file decoded
+};
+
+// Decodes every frame of `path`, keeping the pictures of `keep` at
+// `width_px` x `height_px` (the encoded size or a whole fraction of it).
+DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int width_px,
+                         int height_px);
+
+}  // namespace zizivi::testing

@@ -17,6 +17,10 @@ template <class... Handlers>
 struct Overloaded : Handlers... {
   using Handlers::operator()...;
 };
+// Spelled out for compilers (clang 14, which builds the fuzz targets) that do
+// not yet deduce an aggregate's template arguments.
+template <class... Handlers>
+Overloaded(Handlers...) -> Overloaded<Handlers...>;
 
 zizivi::Outcome Run(const zizivi::Request& request) {
   using namespace zizivi;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
 
 namespace zizivi {
@@ -21,7 +22,7 @@ void RecordWholeShow(benchmark::State& state, const char* file_name) {
   RecordingSettings options;
   options.path = folder + "/" + file_name;
   RecordingReport report;
-  for (auto _ : state) report = WriteRecording(options);
+  for (auto _ : state) report = WriteRecording(options, OpenFfmpegVideoEncoder);
   std::filesystem::remove_all(folder);
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(report.show_ms) / 1000.0 * static_cast<double>(state.iterations()),

@@ -30,7 +30,8 @@ namespace {
 constexpr Key kRecordedKey{' ', 0};
 
 std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
-                                       const RecordingSettings& settings) {
+                                       const RecordingSettings& settings,
+                                       OpenVideoEncoder open_video) {
   switch (format) {
     case RecordingFormat::kCast:
       return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
@@ -41,10 +42,10 @@ std::unique_ptr<Recorder> MakeRecorder(RecordingFormat format, SafeFile& file,
       return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
     case RecordingFormat::kMp4:
       return std::make_unique<VideoWriter>(file, VideoFormat::kMp4, settings.frames_per_second,
-                                           settings.shape);
+                                           settings.shape, open_video);
     case RecordingFormat::kWebm:
       return std::make_unique<VideoWriter>(file, VideoFormat::kWebm, settings.frames_per_second,
-                                           settings.shape);
+                                           settings.shape, open_video);
   }
   return nullptr;
 }
@@ -82,12 +83,12 @@ ShowTimeMs DefaultKeyAtMs() {
   return kAct1Ms + 2 * kRippleCycleMs + kRippleCycleMs / 2;
 }
 
-RecordingReport WriteRecording(const RecordingSettings& settings) {
+RecordingReport WriteRecording(const RecordingSettings& settings, OpenVideoEncoder open_video) {
   const std::optional<RecordingFormat> format = RecordingFormatOf(settings.path);
   if (!format) throw std::invalid_argument("not a recording format: " + settings.path);
   const std::string shown_path = PrintablePath(settings.path);
   SafeFile file(settings.path);
-  const std::unique_ptr<Recorder> recorder = MakeRecorder(*format, file, settings);
+  const std::unique_ptr<Recorder> recorder = MakeRecorder(*format, file, settings, open_video);
   ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, shown_path);
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;
@@ -107,13 +108,13 @@ RecordingReport WriteRecording(const RecordingSettings& settings) {
   return {recorder->Summary(), file.bytes_written(), end_ms};
 }
 
-Outcome RecordShow(const RecordingSettings& settings) {
+Outcome RecordShow(const RecordingSettings& settings, OpenVideoEncoder open_video) {
   // Past a file size limit a write should fail and be reported, not end the
   // program with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   const std::string shown_path = PrintablePath(settings.path);
   try {
-    const RecordingReport report = WriteRecording(settings);
+    const RecordingReport report = WriteRecording(settings, open_video);
     return Outcome::Reported("wrote " + shown_path + ": " + report.summary + ", " +
                              SizeText(report.bytes));
   } catch (const RecordingError& error) {

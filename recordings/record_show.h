@@ -7,6 +7,7 @@
 #include <string>
 
 #include "recordings/recorded_picture.h"
+#include "recordings/video_encoder.h"
 #include "screen/machine.h"
 #include "screen/outcome.h"
 #include "terminal/colour_choice.h"
@@ -36,7 +37,9 @@ inline constexpr ShowTimeMs kLatestKeyAtMs = 10 * 60 * 1000;
 
 // Records the show to settings.path; the outcome reports what was written,
 // or says why not (exit code 1: the file could not be written).
-Outcome RecordShow(const RecordingSettings& settings);
+// Videos are encoded by `open_video`'s encoders.
+Outcome RecordShow(const RecordingSettings& settings,
+                   OpenVideoEncoder open_video = OpenVideoEncoderModule);
 
 struct RecordingReport {
   std::string summary;  // "123 frames"
@@ -48,7 +51,8 @@ struct RecordingReport {
 // (the command line sees to that: a known format, --at within the show).
 // Throws RecordingError (recordings/safe_file.h) when the file cannot be
 // written.
-RecordingReport WriteRecording(const RecordingSettings& settings);
+RecordingReport WriteRecording(const RecordingSettings& settings,
+                               OpenVideoEncoder open_video = OpenVideoEncoderModule);
 
 // The show time at which the recorded show ends when the key ending act 2
 // comes at `key_at_ms`.

@@ -1,11 +1,7 @@
 #pragma once
-// Pictures of the screen encoded as a video at a constant frame rate, with
-// FFmpeg's libraries: H.264 in MP4 or VP9 in WebM. The whole file is built in
-// memory, because both containers go back to their start when they close
-// (the MP4 index is moved in front of the pictures, so browsers can start
-// playing before the rest has arrived).
+// Pictures of the screen encoded as a video at a constant frame rate: H.264
+// in MP4 or VP9 in WebM.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,33 +22,33 @@ struct VideoSize {
 };
 
 // The encoded size of pictures of `picture` size.
-VideoSize EncodedSize(VideoFormat format, VideoSize picture);
+constexpr VideoSize EncodedSize(VideoFormat format, VideoSize picture) {
+  const int repeat = format == VideoFormat::kMp4 ? 2 : 1;  // MP4: each pixel becomes 2 x 2
+  return {picture.width_px * repeat, picture.height_px * repeat};
+}
 
 class VideoEncoder {
  public:
-  // Pictures of `picture` size, even on both sides. Throws
-  // std::runtime_error when the encoder cannot be set up.
-  VideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture);
-  ~VideoEncoder();
-  VideoEncoder(const VideoEncoder&) = delete;
-  VideoEncoder& operator=(const VideoEncoder&) = delete;
-
+  virtual ~VideoEncoder() = default;
   // The next frame shows `picture`, of the size given at the start.
-  void AddFrame(const RgbImage& picture);
+  virtual void AddFrame(const RgbImage& picture) = 0;
   // The next frame shows the same picture as the one before, without
   // converting it again; the encoder turns it into a frame of almost no bytes.
-  void RepeatFrame();
+  virtual void RepeatFrame() = 0;
   // Ends the stream and returns the complete file.
-  std::string Finish();
-
-  int frames() const { return frames_; }
-
- private:
-  struct Ffmpeg;  // the library's contexts, kept out of this header
-  void SendFrame(bool end_of_stream);
-
-  std::unique_ptr<Ffmpeg> ffmpeg_;
-  int frames_ = 0;
+  virtual std::string Finish() = 0;
+  virtual int frames() const = 0;
 };
+
+// Sets up an encoder for pictures of `picture` size, even on both sides.
+// Throws std::runtime_error when it cannot.
+using OpenVideoEncoder = std::unique_ptr<VideoEncoder> (*)(VideoFormat format,
+                                                           int frames_per_second,
+                                                           VideoSize picture);
+
+// The encoder of the video module, loaded on first use (video_module.h says
+// why the encoder is a module).
+std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(VideoFormat format, int frames_per_second,
+                                                     VideoSize picture);
 
 }  // namespace zizivi

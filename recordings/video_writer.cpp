@@ -14,11 +14,11 @@ VideoSize PictureSizeOf(PictureShape shape) {
 }  // namespace
 
 VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
-                         PictureShape shape)
+                         PictureShape shape, OpenVideoEncoder open_encoder)
     : file_(file),
       format_(format),
       shape_(shape),
-      encoder_(format, frames_per_second, PictureSizeOf(shape)),
+      encoder_(open_encoder(format, frames_per_second, PictureSizeOf(shape))),
       frames_per_second_(frames_per_second) {}
 
 void VideoWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
@@ -36,12 +36,12 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
   while (frames_taken_ < frame_count) TakeFrame();
   held_ = shown_;
   Encode(held_);
-  file_.Write(encoder_.Finish());
+  file_.Write(encoder_->Finish());
 }
 
 std::string VideoWriter::Summary() const {
   const VideoSize size = EncodedSize(format_, PictureSizeOf(shape_));
-  return std::to_string(encoder_.frames()) + " frames at " + std::to_string(frames_per_second_) +
+  return std::to_string(encoder_->frames()) + " frames at " + std::to_string(frames_per_second_) +
          " a second, " + std::to_string(size.width_px) + " x " + std::to_string(size.height_px);
 }
 
@@ -62,18 +62,18 @@ void VideoWriter::Encode(const TextScreen& screen) {
   // picture, and a changed one may still look the same (a palette entry
   // set to the colour it had).
   if (have_encoded_ && screen.revision() == encoded_revision_) {
-    encoder_.RepeatFrame();
+    encoder_->RepeatFrame();
     return;
   }
   RecordedPicture(screen, shape_, dots_, rendered_);
   encoded_revision_ = screen.revision();
   if (have_encoded_ && rendered_.rgb == picture_.rgb) {
-    encoder_.RepeatFrame();
+    encoder_->RepeatFrame();
     return;
   }
   std::swap(picture_, rendered_);
   have_encoded_ = true;
-  encoder_.AddFrame(picture_);
+  encoder_->AddFrame(picture_);
 }
 
 }  // namespace zizivi

@@ -4,6 +4,7 @@
 // as the last frame. The video lasts the show within one frame.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "recordings/recorded_picture.h"
@@ -18,8 +19,8 @@ class VideoWriter final : public Recorder {
  public:
   // The console must present every change (no frame pacing of its own):
   // the frames are taken from those pictures at the video's frame times.
-  VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
-              PictureShape shape = PictureShape::kDots);
+  VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second, PictureShape shape,
+              OpenVideoEncoder open_encoder);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -36,7 +37,7 @@ class VideoWriter final : public Recorder {
   SafeFile& file_;
   VideoFormat format_;
   PictureShape shape_;
-  VideoEncoder encoder_;
+  std::unique_ptr<VideoEncoder> encoder_;
   int frames_per_second_;
   TextScreen shown_;  // the screen presented last
   bool have_shown_ = false;

@@ -62,6 +62,7 @@ TEST_F(DebPackage, IsNamedByVersionAndArchitectureAndHoldsTheInstalledFiles) {
   const std::string docs = "usr/" ZIZIVI_INSTALL_DOCDIR;
   std::vector<std::string> expected{"usr/" ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97",
                                     "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-window.so",
+                                    "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-video.so",
                                     "usr/" ZIZIVI_INSTALL_MANDIR "/man6/zizivi97.6.gz",
                                     docs + "/README.md",
                                     docs + "/changelog.gz",

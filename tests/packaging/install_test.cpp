@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(ZIZIVI_INSTALL_PROGRAMDIR) + "/zizivi97";
 const std::string kModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-window.so";
+const std::string kVideoModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-video.so";
 const std::string kManPage = std::string(ZIZIVI_INSTALL_MANDIR) + "/man6/zizivi97.6.gz";
 const std::string kDocs = ZIZIVI_INSTALL_DOCDIR;
 
@@ -60,6 +61,7 @@ TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
   std::sort(files.begin(), files.end());
   std::vector<std::string> expected{kProgram,
                                     kModule,
+                                    kVideoModule,
                                     kManPage,
                                     kDocs + "/README.md",
                                     kDocs + "/copyright",
@@ -86,6 +88,9 @@ TEST_F(Installed, RunsAndRecordsFromThere) {
   EXPECT_EQ(record.exit_code, 0) << record.err;
   EXPECT_EQ(record.out.rfind("wrote show.gif: ", 0), 0u) << record.out;
   EXPECT_GT(fs::file_size(folder_ + "/show.gif"), 1000u);
+  const CommandResult video = RunCommand(program + " --record show.mp4 --key-at 0", folder_);
+  EXPECT_EQ(video.exit_code, 0) << video.err;
+  EXPECT_EQ(video.out.rfind("wrote show.mp4: ", 0), 0u) << video.out;
 }
 
 TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {

@@ -51,6 +51,28 @@ TEST_F(RecordCommand, NamesTheTimeAStillWasAskedForAndWhenItsFrameWasDrawn) {
       << last.out;
 }
 
+// The video encoder is a module loaded only to record a video: the program
+// alone loads none of FFmpeg's libraries, and a copy without its module
+// refuses a video in one line and leaves nothing behind.
+TEST_F(RecordCommand, LoadsTheVideoEncoderOnlyForAVideo) {
+  // The dynamic loader names every library it loads.
+  const CommandResult alone = RunCommand("LD_DEBUG=files " + kProgram + " --version", folder_);
+  EXPECT_EQ(alone.exit_code, 0);
+  EXPECT_EQ((alone.out + alone.err).find("libavcodec"), std::string::npos)
+      << "FFmpeg loaded without a video";
+
+  const std::string copy = folder_ + "/zizivi97";
+  std::filesystem::copy_file(ZIZIVI97_BINARY, copy);
+  const CommandResult video = RunCommand(ShellQuoted(copy) + " --record show.mp4", folder_);
+  std::filesystem::remove(copy);
+  EXPECT_EQ(video.exit_code, 1);
+  EXPECT_EQ(video.err.rfind("zizivi97: cannot record show.mp4: cannot load the video encoder: ", 0),
+            0u)
+      << video.err;
+  EXPECT_EQ(LineCount(video.err), 1) << video.err;
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
+}
+
 // A cast holds what a terminal of the --color kind would be sent.
 TEST_F(RecordCommand, CastHoldsTheColoursAskedFor) {
   struct Case {

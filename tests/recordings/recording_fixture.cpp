@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
 #include "show/show.h"
 
@@ -57,7 +58,7 @@ std::vector<std::string> RecordingTest::FolderEntries() const {
 
 int RecordingTest::Record(const std::string& name, RecordingSettings options) const {
   options.path = PathIn(name);
-  return RecordShow(options).exit_code;
+  return RecordShow(options, OpenFfmpegVideoEncoder).exit_code;
 }
 
 }  // namespace zizivi::testing

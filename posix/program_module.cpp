@@ -1,0 +1,30 @@
+#include "posix/program_module.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace zizivi {
+
+void* OpenProgramModule(const char* file_name, std::string& error) {
+  std::error_code read_error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", read_error);
+  if (read_error) {
+    error = "cannot find the program's folder: " + read_error.message();
+    return nullptr;
+  }
+  const std::string path =
+      (program.parent_path() / ZIZIVI_MODULE_DIR_FROM_PROGRAM / file_name).lexically_normal();
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) error = dlerror();
+  return module;
+}
+
+void* ModuleFunction(void* module, const char* name, std::string& error) {
+  void* function = dlsym(module, name);
+  if (function == nullptr) error = std::string("the module has no ") + name;
+  return function;
+}
+
+}  // namespace zizivi

@@ -305,12 +305,14 @@ class GnuScreenInPane {
         std::system((Environment() + " screen -S zizivi-test -X quit >/dev/null 2>&1").c_str());
   }
 
+  // -U: the pane takes UTF-8 whatever the locale says (a bare machine has
+  // none, and screen would then read the glyphs' bytes as C1 controls).
   void Start(const std::string& run) {
     const std::string d = pane_.dir().string();
     const std::string inside =
         run + "; echo $? >" + d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60";
     pane_.Start(80, 25,
-                Environment() + " COLORTERM=truecolor TERM=xterm-256color screen -c " +
+                Environment() + " COLORTERM=truecolor TERM=xterm-256color screen -U -c " +
                     ShellQuoted(d + "/screenrc") + " -S zizivi-test sh -c " + ShellQuoted(inside));
   }
 

@@ -269,14 +269,19 @@ void PrintTo(const SmallFrameCase& c, std::ostream* out) {
 
 class EncoderSmallFrames : public ::testing::TestWithParam<SmallFrameCase> {};
 
-TEST_P(EncoderSmallFrames, SendsOnlyWhatChanged) {
+// The bytes that send `change` to a terminal showing "██" in red at (1, 5).
+std::string BytesForChange(void (*change)(Console&), ColourMode mode) {
   VirtualConsole vc;
   vc.console.HideCursor();
-  vc.console.WriteAt(1, 5, 4, "\xe2\x96\x88\xe2\x96\x88");  // "██" in red
+  vc.console.WriteAt(1, 5, 4, "\xe2\x96\x88\xe2\x96\x88");
   const TerminalFrame before = CaptureFrame(vc.console.screen());
-  GetParam().change(vc.console);
+  change(vc.console);
   const TerminalFrame after = CaptureFrame(vc.console.screen());
-  EXPECT_EQ(Readable(EncodeFrame(&before, after)), GetParam().expected);
+  return Readable(EncodeFrame(&before, after, {mode}));
+}
+
+TEST_P(EncoderSmallFrames, SendsOnlyWhatChanged) {
+  EXPECT_EQ(BytesForChange(GetParam().change, ColourMode::kTrueColour), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,13 +337,7 @@ void PrintTo(const ColourModeFrameCase& c, std::ostream* out) {
 class EncoderColourModes : public ::testing::TestWithParam<ColourModeFrameCase> {};
 
 TEST_P(EncoderColourModes, SendWhatTheTerminalCanShow) {
-  VirtualConsole vc;
-  vc.console.HideCursor();
-  vc.console.WriteAt(1, 5, 4, "\xe2\x96\x88\xe2\x96\x88");  // "██" in red
-  const TerminalFrame before = CaptureFrame(vc.console.screen());
-  GetParam().change(vc.console);
-  const TerminalFrame after = CaptureFrame(vc.console.screen());
-  EXPECT_EQ(Readable(EncodeFrame(&before, after, {GetParam().mode})), GetParam().expected);
+  EXPECT_EQ(BytesForChange(GetParam().change, GetParam().mode), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 extern char** environ;
 
 namespace zizivi::testing {
@@ -152,13 +154,6 @@ std::vector<std::string> ShowEnvironment(const std::string& term) {
   return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 void CloseOnExec(int fd) {
   fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
@@ -197,8 +192,8 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
   std::vector<std::string> arguments = {launch.program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
   std::vector<std::string> environment = ShowEnvironment(launch.term);
-  const std::vector<char*> argv = Pointers(arguments);
-  const std::vector<char*> envp = Pointers(environment);
+  const std::vector<char*> argv = ExecPointers(arguments);
+  const std::vector<char*> envp = ExecPointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
   const int write_only =
       launch.stdin_write_only ? open(ttyname(slave_fd_), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;

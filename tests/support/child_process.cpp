@@ -35,13 +35,6 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& change
   return environment;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& strings) {
-  std::vector<char*> pointers;
-  for (std::string& s : strings) pointers.push_back(s.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before the fork.
 struct ChildPlan {
@@ -91,12 +84,19 @@ void DefaultSignals() {
 
 }  // namespace
 
+std::vector<char*> ExecPointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 ChildProcess::ChildProcess(const ChildLaunch& launch) {
   if (launch.argv.empty()) return;
   std::vector<std::string> arguments = launch.argv;
   std::vector<std::string> environment = ChildEnvironment(launch.environment_changes);
-  const std::vector<char*> argv = Pointers(arguments);
-  const std::vector<char*> envp = Pointers(environment);
+  const std::vector<char*> argv = ExecPointers(arguments);
+  const std::vector<char*> envp = ExecPointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
   const ChildPlan plan{.argv = argv.data(),
                        .envp = envp.data(),

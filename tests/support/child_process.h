@@ -62,4 +62,9 @@ class ChildProcess {
   rusage usage_{};
 };
 
+// The argument or environment list as exec wants it: pointers into
+// `strings`, ended by a null pointer. Made before fork, since the child may
+// not allocate.
+std::vector<char*> ExecPointers(std::vector<std::string>& strings);
+
 }  // namespace zizivi::testing

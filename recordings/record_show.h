@@ -48,6 +48,10 @@ struct RecordingReport {
 RecordingReport WriteRecording(const RecordingSettings& settings,
                                OpenVideoEncoder open_video = OpenVideoEncoderModule);
 
+// When the acts of the recorded show begin and when it ends, when the key
+// ending act 2 comes at `key_at_ms`.
+ShowTimeline RecordedShowTimeline(ShowTimeMs key_at_ms);
+
 // The show time at which the recorded show ends when the key ending act 2
 // comes at `key_at_ms`.
 ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms);

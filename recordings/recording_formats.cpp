@@ -18,27 +18,47 @@ namespace {
 
 using enum RecordingOption;
 
+std::vector<CastMarker> CastMarkersOf(const ShowTimeline& timeline) {
+  std::vector<CastMarker> markers;
+  for (const ShowTimeline::ActStart& start : timeline.acts) {
+    markers.push_back({start.at_ms, ActName(start.act)});
+  }
+  return markers;
+}
+
+// A chapter an act: from its start to the next one's, the last to the end.
+std::vector<VideoChapter> VideoChaptersOf(const ShowTimeline& timeline) {
+  std::vector<VideoChapter> chapters;
+  for (std::size_t i = 0; i < timeline.acts.size(); ++i) {
+    const ShowTimeMs end_ms =
+        i + 1 < timeline.acts.size() ? timeline.acts[i + 1].at_ms : timeline.end_ms;
+    chapters.push_back({ActName(timeline.acts[i].act), timeline.acts[i].at_ms, end_ms});
+  }
+  return chapters;
+}
+
 std::unique_ptr<Recorder> OpenCast(SafeFile& file, const RecordingSettings& settings,
-                                   OpenVideoEncoder) {
+                                   const ShowTimeline& timeline, OpenVideoEncoder) {
   return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
-                                      CastColourMode(settings.colour_choice));
+                                      CastColourMode(settings.colour_choice),
+                                      CastMarkersOf(timeline));
 }
 
 std::unique_ptr<Recorder> OpenGif(SafeFile& file, const RecordingSettings& settings,
-                                  OpenVideoEncoder) {
+                                  const ShowTimeline&, OpenVideoEncoder) {
   return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
 }
 
 std::unique_ptr<Recorder> OpenPng(SafeFile& file, const RecordingSettings& settings,
-                                  OpenVideoEncoder) {
+                                  const ShowTimeline&, OpenVideoEncoder) {
   return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
 }
 
 template <VideoFormat format>
 std::unique_ptr<Recorder> OpenVideo(SafeFile& file, const RecordingSettings& settings,
-                                    OpenVideoEncoder open_video) {
+                                    const ShowTimeline& timeline, OpenVideoEncoder open_video) {
   return std::make_unique<VideoWriter>(file, format, settings.frames_per_second, settings.shape,
-                                       open_video);
+                                       VideoChaptersOf(timeline), open_video);
 }
 
 const RecordingFormat kFormats[] = {

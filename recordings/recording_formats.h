@@ -9,14 +9,26 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recordings/video_encoder.h"
+#include "show/show.h"
 
 namespace zizivi {
 
 class Recorder;
 class SafeFile;
 struct RecordingSettings;
+
+// When each act of the recorded show begins, in order, and when it ends.
+struct ShowTimeline {
+  struct ActStart {
+    Act act;
+    ShowTimeMs at_ms;
+  };
+  std::vector<ActStart> acts;
+  ShowTimeMs end_ms = 0;
+};
 
 // The options beyond the file name that only some formats take.
 enum class RecordingOption : unsigned {
@@ -41,10 +53,10 @@ struct RecordingFormat {
   // would a terminal; if not, it is shown every change and takes its frames
   // itself.
   bool paces_frames;
-  // Its writer, writing into `file`; videos are encoded by `open_video`'s
-  // encoders.
+  // Its writer, writing into `file` the show that runs as `timeline` says;
+  // videos are encoded by `open_video`'s encoders.
   std::unique_ptr<Recorder> (*open)(SafeFile& file, const RecordingSettings& settings,
-                                    OpenVideoEncoder open_video);
+                                    const ShowTimeline& timeline, OpenVideoEncoder open_video);
 
   bool Takes(RecordingOption option) const {
     return (options & static_cast<unsigned>(option)) != 0;

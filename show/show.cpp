@@ -14,6 +14,18 @@ constexpr uint8_t kFinalCursorRow = 23;
 
 }  // namespace
 
+const char* ActName(Act act) {
+  switch (act) {
+    case Act::kTitle:
+      return "Title";
+    case Act::kLogo:
+      return "Logo";
+    case Act::kCredits:
+      return "Credits";
+  }
+  return "";
+}
+
 void RunTitleSequence(Console& console) {
   console.ResetTextMode();
   console.HideCursor();
@@ -37,11 +49,22 @@ int RunShow(Console& console) {
   return RunShow(console, canvas);
 }
 
-int RunShow(Console& console, RasterCanvas& canvas) {
+int RunShow(Console& console, ActListener& acts) {
+  MemoryRasterCanvas canvas(console);
+  return RunShow(console, canvas, &acts);
+}
+
+int RunShow(Console& console, RasterCanvas& canvas, ActListener* acts) {
+  const auto begin = [acts](Act act) {
+    if (acts != nullptr) acts->ActBegins(act);
+  };
   try {
+    begin(Act::kTitle);
     RunTitleSequence(console);
+    begin(Act::kLogo);
     ShowRasterLogo(console, canvas);
     console.ReadKey();
+    begin(Act::kCredits);
     console.ResetTextMode();
     console.HideCursor();
     DrawCreditsScreen(console);

@@ -17,6 +17,23 @@ inline constexpr ShowTimeMs kCreditsHoldMs = 1000;
 
 class RasterCanvas;
 
+// The three acts, in their order.
+enum class Act { kTitle, kLogo, kCredits };
+inline constexpr Act kActs[] = {Act::kTitle, Act::kLogo, Act::kCredits};
+
+// What a chapter or marker at the act's start is called: "Title", "Logo",
+// "Credits".
+const char* ActName(Act act);
+
+// Told as each act begins, at the show time the console then stands at.
+class ActListener {
+ public:
+  virtual void ActBegins(Act act) = 0;
+
+ protected:
+  ~ActListener() = default;
+};
+
 // Act 1: the title picture, its hold, the black pause and the switch-off.
 void RunTitleSequence(Console& console);
 
@@ -24,7 +41,9 @@ void RunTitleSequence(Console& console);
 // (1, 23). Returns the exit code; ends early (with its own code) when the
 // console or the graphics library ends the program.
 int RunShow(Console& console);
+// The same, telling `acts` as each act begins.
+int RunShow(Console& console, ActListener& acts);
 // The same with act 2 drawn on the given canvas.
-int RunShow(Console& console, RasterCanvas& canvas);
+int RunShow(Console& console, RasterCanvas& canvas, ActListener* acts = nullptr);
 
 }  // namespace zizivi

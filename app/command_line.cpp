@@ -40,6 +40,7 @@ struct Typed {
   bool loop = false;
   std::string aspect;
   std::string color;
+  std::string codec;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
@@ -81,13 +82,15 @@ const OptionEntry kOptions[] = {
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
      "with a FORMATS recording: play forever instead of once", kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
-     "400, a pixel a dot)",
+     "with a FORMATS recording: 720 x 540 square pixels, the shape the monitor showed "
+     "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
     {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
      "also for a FORMATS recording",
      kColour},
+    {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
+     "with a FORMATS recording: its video codec, if not the first that --record names", kCodec},
 };
 
 struct WholeNumberRange {
@@ -206,6 +209,7 @@ const RecordingOptionRule kRecordingOptionRules[] = {
     {kAspect, "--aspect", ""},
     kColourRule,
     {kFps, "--fps", "the terminal, the window and "},
+    {kCodec, "--codec", ""},
 };
 
 // The message for an option typed with a format that does not take it.
@@ -240,7 +244,7 @@ class Checker {
       if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
-    for (const char* name : {"--key-at", "--at"}) {
+    for (const char* name : {"--key-at", "--at", "--codec"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (typed_.loop) return UsageError{"--loop is for --record only"};
@@ -277,6 +281,13 @@ class Checker {
     settings.frames_per_second = frames_per_second;
     settings.loop = typed_.loop;
     settings.colour_choice = colour_choice;
+    if (Given("--codec")) {
+      if (std::find(format->codecs.begin(), format->codecs.end(), typed_.codec) ==
+          format->codecs.end()) {
+        return UsageError{"--codec " + Quoted(typed_.codec) + ": must be " + CodecList(*format)};
+      }
+      settings.codec = typed_.codec;
+    }
     if (Given("--aspect")) {
       if (typed_.aspect != "4:3") {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};

@@ -23,6 +23,7 @@ struct RecordingSettings {
   bool loop = false;                                 // .gif: play forever
   PictureShape shape = PictureShape::kDots;          // .gif, .png: 720 x 400 or 4:3
   ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
+  std::string codec;                                 // one of the format's codecs; empty: its first
 };
 
 // Longer than anyone watches the ripple; keeps a mistyped number from

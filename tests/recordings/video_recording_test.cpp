@@ -27,6 +27,7 @@ struct VideoCase {
   int tolerance_levels;  // at cell centres, in the VGA's 64 levels a channel
   PictureShape shape = PictureShape::kDots;
   const char* display_aspect = "4:3";  // as players shape it, whatever the pixels
+  const char* codec_chosen = "";       // --codec
   friend void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -58,6 +59,7 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   RecordingSettings options;
   options.frames_per_second = c.frames_per_second;
   options.shape = c.shape;
+  options.codec = c.codec_chosen;
   ASSERT_EQ(Record(c.file, options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const int fps = c.frames_per_second;
@@ -112,6 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, VideoRecording,
     ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
                       VideoCase{"WebmAt70", "show.webm", 70, "av1", "yuv444p", 720, 400, 3},
+                      VideoCase{"WebmInVp9", "show.webm", 60, "vp9", "yuv444p", 720, 400, 3,
+                                PictureShape::kDots, "4:3", "vp9"},
                       VideoCase{"Mp4InTheMonitorsShape", "show.mp4", 60, "h264", "yuv420p", 1440,
                                 1080, 2, PictureShape::kMonitor}),
     [](const auto& info) { return std::string(info.param.name); });

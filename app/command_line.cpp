@@ -20,8 +20,8 @@ constexpr char kAbout[] =
     "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
     "Press a key during the rippling logo to go on to the credits. Ctrl-C is the\n"
     "old Ctrl-Break: the show ends with exit code 255 when it next draws or reads\n"
-    "a key, or at once on a second Ctrl-C (in a window, Ctrl+Pause; Ctrl+C is an\n"
-    "ordinary key there).\n";
+    "a key, or at once on a second Ctrl-C, or on the first with --loop (in a window,\n"
+    "Ctrl+Pause; Ctrl+C is an ordinary key there).\n";
 
 // What was typed, before it is checked. Numbers are kept as text so that the
 // checks below, not the parser, say what is wrong with them.
@@ -71,7 +71,8 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--at", "MS", &Typed::at, nullptr,
      "with --record FILE.png: the frame shown at MS\n(default: the end)"},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
-     "with --record FILE.gif: play forever instead of once"},
+     "play the show again and again until Ctrl-C, no key needed;\n"
+     "with --record FILE.gif: a GIF that plays forever"},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
      "with --record to any file but .cast: 720 x 540, the shape\n"
      "the monitor showed (default: 720 x 400, a pixel a dot;\n"
@@ -174,16 +175,15 @@ class Checker {
     for (const char* name : {"--key-at", "--at"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
-    if (typed_.loop) return UsageError{"--loop is for --record only"};
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
     if (typed_.window && Given("--color")) {
       return UsageError{"--color is for the terminal and .cast recordings only"};
     }
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
-      return WindowSettings{frames_per_second, scale};
+      return WindowSettings{frames_per_second, scale, typed_.loop};
     }
-    return TerminalSettings{frames_per_second, colour_choice};
+    return TerminalSettings{frames_per_second, colour_choice, typed_.loop};
   }
 
  private:

@@ -47,7 +47,7 @@ ShowTimeline RecordedShowTimeline(ShowTimeMs key_at_ms) {
   Console console(clock, keyboard, display);
   ShowTimeline timeline;
   ActTimes acts(clock, timeline);
-  RunShow(console, acts);
+  RunShow(console, ShowSettings{.acts = &acts});
   timeline.end_ms = clock.NowMs();
   return timeline;
 }

@@ -60,13 +60,15 @@ TEST_F(DebPackage, IsNamedByVersionAndArchitectureAndHoldsTheInstalledFiles) {
   }
   std::sort(files.begin(), files.end());
   const std::string docs = "usr/" ZIZIVI_INSTALL_DOCDIR;
-  std::vector<std::string> expected{"usr/" ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97",
-                                    "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-window.so",
-                                    "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-video.so",
-                                    "usr/" ZIZIVI_INSTALL_MANDIR "/man6/zizivi97.6.gz",
-                                    docs + "/README.md",
-                                    docs + "/changelog.gz",
-                                    docs + "/copyright"};
+  std::vector<std::string> expected{
+      "usr/" ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97",
+      "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-window.so",
+      "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-video.so",
+      "usr/" ZIZIVI_INSTALL_MANDIR "/man6/zizivi97.6.gz", docs + "/README.md",
+      docs + "/changelog.gz", docs + "/copyright",
+      // XScreenSaver's hack: a link to the program
+      "usr/" ZIZIVI_INSTALL_HACKDIR "/zizivi97 -> ../../" ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97",
+      "usr/" ZIZIVI_INSTALL_HACKCONFIGDIR "/zizivi97.xml"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files, expected);
 }

@@ -9,6 +9,7 @@ namespace zizivi {
 struct TerminalSettings {
   int frames_per_second = 60;
   ColourChoice colour_choice = ColourChoice::kAuto;
+  ScreenPlacement placement = ScreenPlacement::kCentred;
 };
 
 // Runs the show in the terminal on standard input and output; returns how

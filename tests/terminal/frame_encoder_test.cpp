@@ -229,15 +229,22 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
                                            RandomShowCase{8, ColourMode::kLinuxConsolePalette},
                                            RandomShowCase{9, ColourMode::kLinuxConsolePalette}));
 
+// The whole show on `display`, the key ending the logo at 8 s; the screen
+// it ends on.
+TextScreen RunWholeShow(Display& display) {
+  VirtualClock clock;
+  ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
+  Console console(clock, keyboard, display, {60});
+  EXPECT_EQ(RunShow(console), 0);
+  console.PresentNow();
+  return console.screen();
+}
+
 TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
   for (ColourMode mode : kEveryColourMode) {
     SCOPED_TRACE(std::string(ToString(mode)));
     CheckingDisplay display(mode);
-    VirtualClock clock;
-    ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
-    Console console(clock, keyboard, display, {60});
-    EXPECT_EQ(RunShow(console), 0);
-    console.PresentNow();
+    RunWholeShow(display);
     EXPECT_GT(display.frames, 60);
   }
 }
@@ -542,15 +549,11 @@ TEST_P(EncoderInABlackField, EveryFrameIsTheCornersMovedToTheMiddle) {
     PlacedDisplay display(mode, c.columns, c.rows);
     EXPECT_EQ(display.options().left_margin, c.left);
     EXPECT_EQ(display.options().top_margin, c.top);
-    VirtualClock clock;
-    ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
-    Console console(clock, keyboard, display, {60});
-    EXPECT_EQ(RunShow(console), 0);
-    console.PresentNow();
+    const TextScreen last = RunWholeShow(display);
     EXPECT_GT(display.frames, 60);
 
     VtermScreen& terminal = display.placed();
-    terminal.Feed(EncodeSessionEnd(CaptureFrame(console.screen()), display.options()));
+    terminal.Feed(EncodeSessionEnd(CaptureFrame(last), display.options()));
     const int shell_row = std::min(c.top + 23, c.rows);
     EXPECT_EQ(terminal.Cursor(), (CursorPosition{1, shell_row}));
     EXPECT_TRUE(terminal.CursorVisible());

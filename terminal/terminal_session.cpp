@@ -137,7 +137,10 @@ void TerminalSession::SendFrame(std::string_view frame_bytes) {
   }
   if (frame_bytes.empty() && out_.empty()) return;
   out_ += frame_bytes;
-  if (flow_.Sending(clock_.NowNs())) out_ += FlowControl::kQuery;
+  if (flow_.Sending(clock_.NowNs())) {
+    out_ += FlowControl::kQuery;
+    keys_.SetAwaitingAnswer(true);
+  }
   WriteFrame(out_);
 }
 
@@ -177,6 +180,7 @@ void TerminalSession::ReadInput() {
 
 void TerminalSession::TakeAnswers() {
   flow_.Answered(keys_.TakeDeviceAttributesReplies(), clock_.NowNs());
+  keys_.SetAwaitingAnswer(flow_.outstanding() > 0);
 }
 
 // An answer arriving after the program has gone would be typed at the

@@ -15,6 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export DEBIAN_FRONTEND=noninteractive TERM=xterm-256color
+# A login shell's PATH on Debian has the games' folder.
+[[ ":$PATH:" == *:/usr/games:* ]] || PATH=$PATH:/usr/games
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -63,7 +65,7 @@ if grep -E 'libsdl2|libavcodec' "$work/program"; then fail "SDL2 or FFmpeg came 
 
 mkdir "$work/record" && cd "$work/record"
 printf ' ' | script -qec 'stty cols 80 rows 25; zizivi97' /dev/null >"$work/terminal" ||
-  fail "the show in a terminal"
+  fail "the show in a terminal: $(tail -c 300 "$work/terminal" | cat -v)"
 grep -q Coding "$work/terminal" || fail "the show ended without the credits"
 echo "the show ran in a pseudo-terminal to the credits"
 zizivi97 --record show.gif --key-at 0

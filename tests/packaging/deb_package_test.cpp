@@ -177,7 +177,8 @@ TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
       RunCommand("lintian -I --pedantic --fail-on error,warning" + debs, folder_);
   EXPECT_EQ(lintian.exit_code, 0) << lintian.out << lintian.err;
   EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
-  if (!ZIZIVI_HARDENED) GTEST_SKIP() << "this build is not hardened (sanitizers or fuzzing)";
+  // The sanitizers' and the fuzzer's builds are not hardened.
+  if (!ZIZIVI_HARDENED) return;
   for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-pie",
                           "hardening-no-stackprotector"}) {
     EXPECT_EQ(lintian.out.find(tag), std::string::npos) << lintian.out;

@@ -7,7 +7,7 @@
 #   1. zizivi97 alone, --no-install-recommends: the packages it brings are
 #      counted (fewer than 40), the show runs in a pseudo-terminal, a GIF is
 #      recorded, and --window and a .mp4 each name the package they need;
-#   2. zizivi97-window and zizivi97-video: counted, an MP4 is recorded and
+#   2. zizivi97-window, then zizivi97-video: counted, an MP4 is recorded and
 #      the window opens on a private Xvfb and ends at a key;
 #   3. apt-get remove of all three and autoremove: no file of theirs, no
 #      package the installs brought, is left.
@@ -77,12 +77,13 @@ expect_line 1 "zizivi97: cannot record show.mp4: cannot load the video encoder: 
   zizivi97 --record show.mp4
 [[ -z "$(ls -A)" ]] || fail "left behind: $(ls -A)"
 
-say "zizivi97-window and zizivi97-video"
-installed >"$work/before-modules"
-apt-get install -y -qq --no-install-recommends "$debs"/zizivi97-window_*.deb \
-  "$debs"/zizivi97-video_*.deb >/dev/null
-count=$(added_since "$work/before-modules" | wc -l)
-echo "packages installed: $count more, $(added_since "$work/fresh" | wc -l) in all"
+for module in window video; do
+  say "zizivi97-$module"
+  installed >"$work/before-$module"
+  apt-get install -y -qq --no-install-recommends "$debs"/zizivi97-"$module"_*.deb >/dev/null
+  echo "packages installed: $(added_since "$work/before-$module" | wc -l) more," \
+    "$(added_since "$work/fresh" | wc -l) in all"
+done
 zizivi97 --record show.mp4 --key-at 0
 [[ "$(head -c 8 show.mp4 | tail -c 4)" == ftyp ]] || fail "show.mp4 is no MP4"
 rm show.mp4

@@ -25,8 +25,8 @@ constexpr char kAbout[] =
     "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
     "Press a key during the rippling logo to go on to the credits. Ctrl-C is the\n"
     "old Ctrl-Break: the show ends with exit code 255 when it next draws or reads\n"
-    "a key, or at once on a second Ctrl-C (in a window, Ctrl+Pause; Ctrl+C is an\n"
-    "ordinary key there).\n";
+    "a key, or at once on a second Ctrl-C, or on the first with --loop (in a window,\n"
+    "Ctrl+Pause; Ctrl+C is an ordinary key there).\n";
 
 // What was typed, before it is checked. Numbers are kept as text so that the
 // checks below, not the parser, say what is wrong with them.
@@ -79,7 +79,9 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--at", "MS", &Typed::at, nullptr,
      "with a FORMATS recording: the frame shown at MS (default: the end)", kAt},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
-     "with a FORMATS recording: play forever instead of once", kLoop},
+     "play the show again and again until Ctrl-C, no key needed; with a FORMATS "
+     "recording: play forever instead of once",
+     kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
      "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
      "400, a pixel a dot)",
@@ -243,14 +245,13 @@ class Checker {
     for (const char* name : {"--key-at", "--at"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
-    if (typed_.loop) return UsageError{"--loop is for --record only"};
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
     if (typed_.window && Given("--color")) return UsageError{OnlyFor(kColourRule)};
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
-      return WindowSettings{frames_per_second, scale};
+      return WindowSettings{frames_per_second, scale, typed_.loop};
     }
-    return TerminalSettings{frames_per_second, colour_choice};
+    return TerminalSettings{frames_per_second, colour_choice, typed_.loop};
   }
 
  private:

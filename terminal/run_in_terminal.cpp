@@ -65,7 +65,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   try {
     session.Start();
     Console console(session, session, session, {settings.frames_per_second});
-    outcome.exit_code = RunShow(console);
+    outcome.exit_code = RunShow(console, ShowSettings{settings.loop});
     console.PresentNow();
     session.FinishFrames();
   } catch (const std::exception& failure) {

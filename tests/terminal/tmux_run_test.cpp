@@ -209,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                "0,24"},
         WayOut{"Quit", "ulimit -c 0; $P & pid=$!; $GO; kill -QUIT $pid; wait $pid", "", Act::kTitle,
                131, "0,24"},
+        // Looping, Ctrl-C ends the show at once, in the title's hold; so do signals.
+        WayOut{"LoopCtrlBreak", "$P --loop", "C-c", Act::kTitle, 255, ""},
+        WayOut{"LoopTerminated", "$P --loop & pid=$!; $GO; kill -TERM $pid; wait $pid", "",
+               Act::kLogo, 143, "0,24"},
         // A crash is restored from the handler on its own stack, then re-raised.
         WayOut{"Crashed", "ulimit -c 0; $P & pid=$!; $GO; kill -SEGV $pid; wait $pid", "",
                Act::kTitle, 139, "0,24"}),
@@ -351,6 +355,35 @@ TEST(RealTerminalInGnuScreen, TheLogoKeepsItsColours) {
     pane.SendKeys("x");
     EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "0");
   }
+}
+
+// Looping with no key: title, logo and credits, then the title again, for
+// two rounds; no round comes sooner than the show's clock allows. Ctrl-C
+// during the credits' hold ends it there and then, the credits still shown.
+TEST(RealTerminalLooping, PlaysRoundAfterRoundUntilCtrlC) {
+  TmuxPane pane;
+  pane.Start(80, 25, ShowCommand(pane.dir(), kProgram + " --loop"));
+  constexpr auto kRound = std::chrono::milliseconds(26398);  // what the show's tests measure
+  constexpr auto kRoundLimit = std::chrono::duration_cast<std::chrono::seconds>(2 * kRound);
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
+  auto title_seen = std::chrono::steady_clock::now();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), kRoundLimit)) << pane.Screen();
+    ASSERT_TRUE(pane.WaitForScreen("Greetinx To", kRoundLimit)) << pane.Screen();
+    if (round == 2) break;
+    ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), kRoundLimit)) << pane.Screen();
+    const auto now = std::chrono::steady_clock::now();
+    EXPECT_GT(now - title_seen, kRound - 2s) << "the round was cut short";
+    title_seen = now;
+  }
+  pane.SendKeys("C-c");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "255");
+  const std::string screen = pane.Screen();
+  EXPECT_NE(screen.find("Greetinx To"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("^C"), std::string::npos) << screen;
+  EXPECT_EQ(ReadFile(pane.dir() / "stty-before"), ReadFile(pane.dir() / "stty-after"));
+  EXPECT_EQ(Trimmed(pane.Display("#{cursor_flag},#{wrap_flag},#{alternate_on}")), "1,1,0");
 }
 
 struct BadEnvironment {

@@ -182,9 +182,9 @@ bool Install(const RestoreTarget& target) {
   state.target = target;
   state.wake_read_fd = wake[0];
   state.wake_write_fd = wake[1];
-  std::size_t& slot = state.handled_count;
-  slot = 0;
-  auto install = [&slot](int signal_number, void (*handler)(int), int flags) {
+  state.handled_count = 0;
+  auto install = [](int signal_number, void (*handler)(int), int flags) {
+    std::size_t& slot = state.handled_count;
     if (slot == state.signals.size()) return;
     state.signals[slot] = signal_number;
     sigaction(signal_number, nullptr, &state.previous[slot++]);

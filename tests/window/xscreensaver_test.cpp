@@ -57,9 +57,9 @@ class XScreenSaverHack : public ::testing::Test {
     if (geteuid() == 0) {
       const uid_t uid = OrdinaryUserId();
       for (const auto& entry : fs::recursive_directory_iterator(folder_)) {
-        lchown(entry.path().c_str(), uid, uid);
+        ASSERT_EQ(lchown(entry.path().c_str(), uid, uid), 0) << entry.path();
       }
-      lchown(folder_.c_str(), uid, uid);
+      ASSERT_EQ(lchown(folder_.c_str(), uid, uid), 0) << folder_;
       as_user_ = {"setpriv", "--reuid=" + std::to_string(uid), "--regid=" + std::to_string(uid),
                   "--clear-groups"};
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "recordings/recording_formats.h"
@@ -33,6 +34,7 @@ constexpr char kAbout[] =
 struct Typed {
   std::string fps;
   bool window = false;
+  bool root = false;
   std::string scale;
   std::string record;
   std::string key_at;
@@ -41,6 +43,7 @@ struct Typed {
   std::string aspect;
   std::string color;
   std::string codec;
+  bool top_left = false;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
@@ -69,6 +72,9 @@ const OptionEntry kOptions[] = {
      "most frames a second sent to the display\n(1 to 1000, default 60)"},
     {Kind::kFlag, "--window", "", nullptr, &Typed::window,
      "show it in a window that looks like VGA text mode"},
+    {Kind::kFlag, "--root", "", nullptr, &Typed::root,
+     "as an XScreenSaver hack: loop in the window XSCREENSAVER_WINDOW names, else the root "
+     "window, taking no keys"},
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
@@ -87,12 +93,15 @@ const OptionEntry kOptions[] = {
      "with a FORMATS recording: 720 x 540 square pixels, the shape the monitor showed "
      "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
-    {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
+    {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
-     "also for a FORMATS recording",
+     "also for a FORMATS recording (--colour is the same)",
      kColour},
     {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
      "with a FORMATS recording: its video codec, if not the first that --record names", kCodec},
+    {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
+     "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
+     "rest as it is (default: in the middle, the rest black)"},
 };
 
 struct WholeNumberRange {
@@ -245,17 +254,24 @@ class Checker {
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
       if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
+    if (typed_.top_left && (typed_.window || Given("--record"))) {
+      return UsageError{"--top-left is for the terminal only"};
+    }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
     for (const char* name : {"--key-at", "--at", "--codec"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
-    if (typed_.window && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (typed_.window && typed_.root) return UsageError{"--window and --root do not go together"};
+    if ((typed_.window || typed_.root) && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (typed_.root) return WindowSettings{frames_per_second, 0, true, true};
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale, typed_.loop};
     }
-    return TerminalSettings{frames_per_second, colour_choice, typed_.loop};
+    return TerminalSettings{
+        frames_per_second, colour_choice, typed_.loop,
+        typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
   }
 
  private:
@@ -268,6 +284,7 @@ class Checker {
   Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     if (typed_.window) return UsageError{"--window and --record do not go together"};
+    if (typed_.root) return UsageError{"--root and --record do not go together"};
     const RecordingFormat* format = RecordingFormatOf(typed_.record);
     if (format == nullptr) {
       return UsageError{"--record " + Quoted(typed_.record) +
@@ -316,6 +333,15 @@ class Checker {
   const Typed& typed_;
 };
 
+// What is wrong with the first argument the parser did not take, or "".
+std::string FirstExtra(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return "";
+  const std::string& first = extras.front();
+  const bool looks_like_option = first.size() > 1 && first[0] == '-';
+  return (looks_like_option ? "unknown option " : "unexpected argument ") + Quoted(first);
+}
+
 }  // namespace
 
 Request ReadCommandLine(int argc, const char* const* argv) {
@@ -327,8 +353,10 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return HelpWanted{};
   } catch (const CLI::CallForVersion&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return VersionWanted{};
   } catch (const CLI::ArgumentMismatch& error) {
     return UsageError{Quoted(OptionNamedIn(error.what())) + " needs a value"};
@@ -342,26 +370,35 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     return UsageError{Quoted(error.what())};
   }
-  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
-    const std::string& first = extras.front();
-    const bool looks_like_option = first.size() > 1 && first[0] == '-';
-    return UsageError{(looks_like_option ? "unknown option " : "unexpected argument ") +
-                      Quoted(first)};
-  }
+  if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
   return Checker(app, typed).Check();
 }
+
+namespace {
+
+// An option's names as --help shows them: "-h, --help", "--fps N". A second
+// long name is another spelling, told in the option's help.
+std::string ShownNames(const OptionEntry& entry) {
+  std::string names;
+  std::istringstream all(entry.names);
+  bool long_name_shown = false;
+  for (std::string name; std::getline(all, name, ',');) {
+    const bool long_name = name.rfind("--", 0) == 0;
+    if (long_name && long_name_shown) continue;
+    long_name_shown = long_name_shown || long_name;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
+  return names;
+}
+
+}  // namespace
 
 std::string HelpText() {
   constexpr std::size_t kHelpColumn = 20;
   std::string help = std::string(kUsageLine) + kAbout + "\nOptions:\n";
   for (const OptionEntry& entry : kOptions) {
-    std::string names = entry.names;
-    std::replace(names.begin(), names.end(), ',', ' ');
-    if (const std::size_t space = names.find(' '); space != std::string::npos) {
-      names.insert(space, ",");
-    }
-    if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
-    std::string line = "  " + names;
+    std::string line = "  " + ShownNames(entry);
     line += std::string(std::max<std::size_t>(2, kHelpColumn - std::min(kHelpColumn, line.size())),
                         ' ');
     const std::string text = WrappedText(OptionHelp(entry), kHelpWidth - kHelpColumn);

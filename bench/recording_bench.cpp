@@ -7,15 +7,12 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 
 #include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
+#include "tests/support/peak_memory.h"
 
 namespace zizivi {
 namespace {
@@ -29,25 +26,12 @@ struct ChildResult {
 };
 
 ChildResult RecordInAChild(const RecordingSettings& settings) {
-  ChildResult result;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    int code = 1;
-    try {
-      WriteRecording(settings, OpenFfmpegVideoEncoder);
-      code = 0;
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  if (child < 0) return result;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return result;
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  result.peak_kib = usage.ru_maxrss;
+  const testing::ChildPeak child = testing::RunInAChild([&] {
+    WriteRecording(settings, OpenFfmpegVideoEncoder);
+    return true;
+  });
+  ChildResult result{child.succeeded, child.seconds, child.peak_kib, 0, 0};
+  if (!result.written) return result;
   result.bytes = static_cast<long long>(std::filesystem::file_size(settings.path));
   result.show_ms = RecordedShowEndMs(settings.key_at_ms.value_or(DefaultKeyAtMs()));
   return result;

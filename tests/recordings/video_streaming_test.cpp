@@ -2,48 +2,50 @@
 // no more memory than recording seconds of it. Each recording runs in a
 // child process of its own, whose peak memory the kernel reports.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
 #include "tests/recordings/recording_fixture.h"
+#include "tests/support/peak_memory.h"
 
 namespace zizivi::testing {
 namespace {
 
+// AddressSanitizer keeps freed memory aside for a while, so a longer run's
+// peak grows with its count of allocations: nothing this test can measure.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsKeptAside = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryIsKeptAside = true;
+#else
+constexpr bool kMemoryIsKeptAside = false;
+#endif
+#else
+constexpr bool kMemoryIsKeptAside = false;
+#endif
+
 struct ChildRecording {
   bool written = false;
-  long peak_kib = 0;  // the child's largest resident set
+  long peak_kib = 0;
   long long bytes = 0;
 };
 
-ChildRecording RecordInAChild(RecordingSettings settings) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int code = 1;
-    try {
-      WriteRecording(settings, OpenFfmpegVideoEncoder);
-      code = 0;
-    } catch (...) {
-    }
-    _exit(code);
+ChildRecording RecordInAChild(const RecordingSettings& settings) {
+  const ChildPeak child = RunInAChild([&] {
+    WriteRecording(settings, OpenFfmpegVideoEncoder);
+    return true;
+  });
+  ChildRecording recording{child.succeeded, child.peak_kib, 0};
+  if (recording.written) {
+    recording.bytes = static_cast<long long>(std::filesystem::file_size(settings.path));
   }
-  ChildRecording recording;
-  if (child < 0) return recording;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return recording;
-  recording.written = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  recording.peak_kib = usage.ru_maxrss;
-  recording.bytes = static_cast<long long>(std::filesystem::file_size(settings.path));
   return recording;
 }
 
 TEST_F(RecordingTest, MinutesOfVideoTakeNoMoreMemoryThanSeconds) {
+  if (kMemoryIsKeptAside) GTEST_SKIP() << "peak memory means nothing under AddressSanitizer";
   RecordingSettings settings;
   settings.frames_per_second = 10;  // fewer frames to encode, as large a picture
   settings.path = PathIn("short.mp4");

@@ -174,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "--codec h265: must be vp9 or av1"},
         UsageErrorCase{"codec_for_a_gif", "--record x.gif --codec av1",
                        "--codec is for .webm recordings only"},
+        UsageErrorCase{"codec_without_record", "--codec av1", "--codec is for --record only"},
         // The docs spell it colour: so may the user.
         UsageErrorCase{"colour_unknown", "--colour 88",
                        "--color 88: must be auto, 24bit, 256 or 16"},

@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
+#include "recordings/recording_formats.h"
 #include "screen/utf8.h"
 
 namespace zizivi {
 
 namespace {
+
+// The widest line of --help: a terminal of 80 columns shows it without
+// wrapping.
+constexpr std::size_t kHelpWidth = 79;
 
 constexpr char kUsageLine[] = "usage: zizivi97 [OPTION]...\n";
 
@@ -20,8 +26,8 @@ constexpr char kAbout[] =
     "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
     "Press a key during the rippling logo to go on to the credits. Ctrl-C is the\n"
     "old Ctrl-Break: the show ends with exit code 255 when it next draws or reads\n"
-    "a key, or at once on a second Ctrl-C (in a window, Ctrl+Pause; Ctrl+C is an\n"
-    "ordinary key there).\n";
+    "a key, or at once on a second Ctrl-C, or on the first with --loop (in a window,\n"
+    "Ctrl+Pause; Ctrl+C is an ordinary key there).\n";
 
 // What was typed, before it is checked. Numbers are kept as text so that the
 // checks below, not the parser, say what is wrong with them.
@@ -35,13 +41,15 @@ struct Typed {
   bool loop = false;
   std::string aspect;
   std::string color;
+  bool top_left = false;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
 
 // One option: its names as the parser takes them ("-h,--help"), the name of
-// its value in the help, where what was typed goes, and its help text
-// (lines after the first are indented under it).
+// its value in the help, where what was typed goes, and its help text. In
+// the help, FORMATS stands for the recording formats that take
+// `formats_taking`, or, for an option without one, for every format.
 struct OptionEntry {
   Kind kind;
   const char* names;
@@ -49,7 +57,10 @@ struct OptionEntry {
   std::string Typed::*text;
   bool Typed::*flag;
   const char* help;
+  std::optional<RecordingOption> formats_taking = std::nullopt;
 };
+
+using enum RecordingOption;
 
 // The one table of options: --help lists them in this order.
 const OptionEntry kOptions[] = {
@@ -62,23 +73,28 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
-     "record to FILE instead: .cast (asciinema), .gif, .png,\n"
-     ".mp4 (H.264) or .webm (VP9); a video has exactly --fps\n"
-     "frames a second (70: the VGA's own refresh rate)"},
+     "record to FILE instead, in the format its name ends in: FORMATS; a video has "
+     "exactly --fps frames a second (70: the VGA's own refresh rate)"},
     {Kind::kValue, "--key-at", "MS", &Typed::key_at, nullptr,
      "with --record: show time in ms when the key ending the logo\n"
      "comes (default: three ripple cycles into it)"},
     {Kind::kValue, "--at", "MS", &Typed::at, nullptr,
-     "with --record FILE.png: the frame shown at MS\n(default: the end)"},
+     "with a FORMATS recording: the frame shown at MS (default: the end)", kAt},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
-     "with --record FILE.gif: play forever instead of once"},
+     "play the show again and again until Ctrl-C, no key needed; with a FORMATS "
+     "recording: play forever instead of once",
+     kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with --record to any file but .cast: 720 x 540, the shape\n"
-     "the monitor showed (default: 720 x 400, a pixel a dot;\n"
-     "an MP4 is twice that both ways)"},
-    {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
-     "colours the terminal is sent: auto (what it says it\n"
-     "shows), 24bit, 256 or 16; also for --record FILE.cast"},
+     "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
+     "400, a pixel a dot)",
+     kAspect},
+    {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
+     "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
+     "also for a FORMATS recording (--colour is the same)",
+     kColour},
+    {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
+     "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
+     "rest as it is (default: in the middle, the rest black)"},
 };
 
 struct WholeNumberRange {
@@ -120,6 +136,42 @@ std::string MillisecondsError(const char* name, const std::string& text, ShowTim
          std::to_string(max_ms) + " (" + what_max_is + ")";
 }
 
+// What --help says of the option, its formats named.
+std::string OptionHelp(const OptionEntry& entry) {
+  std::string help = entry.help;
+  if (const std::size_t at = help.find("FORMATS"); at != std::string::npos) {
+    const FormatNaming naming =
+        entry.formats_taking ? FormatNaming::kExtension : FormatNaming::kExtensionAndKind;
+    help.replace(at, std::string_view("FORMATS").size(),
+                 RecordingFormatList(" or ", entry.formats_taking, naming));
+  }
+  return help;
+}
+
+// `text` broken at spaces into lines of at most `width` characters; its own
+// line ends are kept.
+std::string WrappedText(std::string_view text, std::size_t width) {
+  std::string wrapped;
+  std::size_t line_length = 0;
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    if (line_length > 0) {
+      const bool fits = line_length + 1 + word.size() <= width;
+      wrapped += fits ? ' ' : '\n';
+      line_length = fits ? line_length + 1 : 0;
+    }
+    wrapped += word;
+    line_length += word.size();
+    if (end < text.size() && text[end] == '\n') {
+      wrapped += '\n';
+      line_length = 0;
+    }
+    start = end + 1;
+  }
+  return wrapped;
+}
+
 // The parser with every option of the table bound to `typed`.
 void DescribeOptions(CLI::App& app, Typed& typed) {
   for (const OptionEntry& entry : kOptions) {
@@ -143,6 +195,30 @@ void DescribeOptions(CLI::App& app, Typed& typed) {
 // The option named at the start of one of the parser's messages ("--fps: ...").
 std::string OptionNamedIn(const std::string& message) {
   return message.substr(0, message.find_first_of(": "));
+}
+
+// An option that only some recording formats take: its name, what besides
+// those recordings takes it, and for a flag, where it is set.
+struct RecordingOptionRule {
+  RecordingOption option;
+  const char* name;
+  const char* also_for;
+  bool Typed::*flag = nullptr;
+};
+
+constexpr RecordingOptionRule kColourRule{kColour, "--color", "the terminal and "};
+const RecordingOptionRule kRecordingOptionRules[] = {
+    {kAt, "--at", ""},
+    {kLoop, "--loop", "", &Typed::loop},
+    {kAspect, "--aspect", ""},
+    kColourRule,
+    {kFps, "--fps", "the terminal, the window and "},
+};
+
+// The message for an option typed with a format that does not take it.
+std::string OnlyFor(const RecordingOptionRule& rule) {
+  return std::string(rule.name) + " is for " + rule.also_for +
+         RecordingFormatList(" and ", rule.option) + " recordings only";
 }
 
 // The settings for what was typed, or what is wrong with it.
@@ -170,50 +246,51 @@ class Checker {
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
       if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
+    if (typed_.top_left && (typed_.window || Given("--record"))) {
+      return UsageError{"--top-left is for the terminal only"};
+    }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
     for (const char* name : {"--key-at", "--at"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
-    if (typed_.loop) return UsageError{"--loop is for --record only"};
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
-    if (typed_.window && Given("--color")) {
-      return UsageError{"--color is for the terminal and .cast recordings only"};
-    }
+    if (typed_.window && Given("--color")) return UsageError{OnlyFor(kColourRule)};
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
-      return WindowSettings{frames_per_second, scale};
+      return WindowSettings{frames_per_second, scale, typed_.loop};
     }
-    return TerminalSettings{frames_per_second, colour_choice};
+    return TerminalSettings{
+        frames_per_second, colour_choice, typed_.loop,
+        typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
   }
 
  private:
   bool Given(const char* name) const { return app_.count(name) > 0; }
+  // Whether the option was typed, and for a flag, set.
+  bool Set(const RecordingOptionRule& rule) const {
+    return rule.flag != nullptr ? typed_.*rule.flag : Given(rule.name);
+  }
 
   Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     if (typed_.window) return UsageError{"--window and --record do not go together"};
-    const std::optional<RecordingFormat> format = RecordingFormatOf(typed_.record);
-    if (!format) {
+    const RecordingFormat* format = RecordingFormatOf(typed_.record);
+    if (format == nullptr) {
       return UsageError{"--record " + Quoted(typed_.record) +
-                        ": unknown format (the name must end in .cast, .gif, .png, .mp4 or .webm)"};
+                        ": unknown format (the name must end in " + RecordingFormatList(" or ") +
+                        ")"};
+    }
+    for (const RecordingOptionRule& rule : kRecordingOptionRules) {
+      if (Set(rule) && !format->Takes(rule.option)) return UsageError{OnlyFor(rule)};
     }
     RecordingSettings settings;
     settings.path = typed_.record;
     settings.frames_per_second = frames_per_second;
     settings.loop = typed_.loop;
     settings.colour_choice = colour_choice;
-    if (Given("--color") && format != RecordingFormat::kCast) {
-      return UsageError{"--color is for the terminal and .cast recordings only"};
-    }
-    if (settings.loop && format != RecordingFormat::kGif) {
-      return UsageError{"--loop is for .gif recordings only"};
-    }
     if (Given("--aspect")) {
       if (typed_.aspect != "4:3") {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
-      }
-      if (format == RecordingFormat::kCast) {
-        return UsageError{"--aspect is for .gif, .png, .mp4 and .webm recordings only"};
       }
       settings.shape = PictureShape::kMonitor;
     }
@@ -225,7 +302,6 @@ class Checker {
       }
     }
     if (Given("--at")) {
-      if (format != RecordingFormat::kPng) return UsageError{"--at is for .png recordings only"};
       const ShowTimeMs end_ms = RecordedShowEndMs(settings.key_at_ms.value_or(DefaultKeyAtMs()));
       settings.still_at_ms = WholeNumberIn(typed_.at, {0, end_ms});
       if (!settings.still_at_ms) {
@@ -239,6 +315,15 @@ class Checker {
   const Typed& typed_;
 };
 
+// What is wrong with the first argument the parser did not take, or "".
+std::string FirstExtra(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return "";
+  const std::string& first = extras.front();
+  const bool looks_like_option = first.size() > 1 && first[0] == '-';
+  return (looks_like_option ? "unknown option " : "unexpected argument ") + Quoted(first);
+}
+
 }  // namespace
 
 Request ReadCommandLine(int argc, const char* const* argv) {
@@ -250,8 +335,10 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return HelpWanted{};
   } catch (const CLI::CallForVersion&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return VersionWanted{};
   } catch (const CLI::ArgumentMismatch& error) {
     return UsageError{Quoted(OptionNamedIn(error.what())) + " needs a value"};
@@ -265,29 +352,39 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     return UsageError{Quoted(error.what())};
   }
-  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
-    const std::string& first = extras.front();
-    const bool looks_like_option = first.size() > 1 && first[0] == '-';
-    return UsageError{(looks_like_option ? "unknown option " : "unexpected argument ") +
-                      Quoted(first)};
-  }
+  if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
   return Checker(app, typed).Check();
 }
+
+namespace {
+
+// An option's names as --help shows them: "-h, --help", "--fps N". A second
+// long name is another spelling, told in the option's help.
+std::string ShownNames(const OptionEntry& entry) {
+  std::string names;
+  std::istringstream all(entry.names);
+  bool long_name_shown = false;
+  for (std::string name; std::getline(all, name, ',');) {
+    const bool long_name = name.rfind("--", 0) == 0;
+    if (long_name && long_name_shown) continue;
+    long_name_shown = long_name_shown || long_name;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
+  return names;
+}
+
+}  // namespace
 
 std::string HelpText() {
   constexpr std::size_t kHelpColumn = 20;
   std::string help = std::string(kUsageLine) + kAbout + "\nOptions:\n";
   for (const OptionEntry& entry : kOptions) {
-    std::string names = entry.names;
-    std::replace(names.begin(), names.end(), ',', ' ');
-    if (const std::size_t space = names.find(' '); space != std::string::npos) {
-      names.insert(space, ",");
-    }
-    if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
-    std::string line = "  " + names;
+    std::string line = "  " + ShownNames(entry);
     line += std::string(std::max<std::size_t>(2, kHelpColumn - std::min(kHelpColumn, line.size())),
                         ' ');
-    for (const char c : std::string_view(entry.help)) {
+    const std::string text = WrappedText(OptionHelp(entry), kHelpWidth - kHelpColumn);
+    for (const char c : text) {
       line += c;
       if (c == '\n') line += std::string(kHelpColumn, ' ');
     }

@@ -11,12 +11,12 @@ void ShowRasterLogo(Console& console) {
   ShowRasterLogo(console, canvas);
 }
 
-void ShowRasterLogo(Console& console, RasterCanvas& canvas) {
+void ShowRasterLogo(Console& console, RasterCanvas& canvas, std::optional<int> most_ripple_cycles) {
   console.ClearScreen();
   canvas.StartGraphics();
   DrawRasterLogo(canvas);
   TransferRaster(console, canvas);
-  RippleUntilKey(console);
+  RippleUntilKey(console, most_ripple_cycles);
 }
 
 }  // namespace zizivi

@@ -37,11 +37,12 @@ void FallingHalf(Console& console) {
 
 }  // namespace
 
-void RippleUntilKey(Console& console) {
-  do {
+void RippleUntilKey(Console& console, std::optional<int> most_cycles) {
+  for (int cycles = 1;; ++cycles) {
     RisingHalf(console);
     FallingHalf(console);
-  } while (!console.KeyPressed());
+    if (console.KeyPressed() || (most_cycles && cycles >= *most_cycles)) return;
+  }
 }
 
 }  // namespace zizivi

@@ -2,6 +2,8 @@
 // The ring ripple: palette entries 2 and 7 (the two ring colours) swept in
 // opposite directions, in whole cycles, until a key is waiting.
 
+#include <optional>
+
 #include "screen/console.h"
 #include "screen/machine.h"
 
@@ -15,6 +17,8 @@ inline constexpr ShowTimeMs kRippleCycleMs = 2 * kRippleStepsPerHalf * kRippleSt
 
 // Runs whole cycles until a key is waiting, at least one; a key is looked
 // at only when a cycle ends, and is left waiting for whoever reads it next.
-void RippleUntilKey(Console& console);
+// With `most_cycles`, it also ends after that many cycles when no key has
+// come by then.
+void RippleUntilKey(Console& console, std::optional<int> most_cycles = std::nullopt);
 
 }  // namespace zizivi

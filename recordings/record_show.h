@@ -1,24 +1,18 @@
 #pragma once
-// Recording the show to a file instead of showing it: an asciicast (.cast),
-// an animated GIF (.gif), a still (.png) or a video (.mp4, .webm), made on
-// the virtual clock as fast as the machine allows.
+// Recording the show to a file instead of showing it, in one of the formats
+// of recording_formats.h, on the virtual clock as fast as the machine allows.
 
 #include <optional>
 #include <string>
 
 #include "recordings/recorded_picture.h"
+#include "recordings/recording_formats.h"
 #include "recordings/video_encoder.h"
 #include "screen/machine.h"
 #include "screen/outcome.h"
 #include "terminal/colour_choice.h"
 
 namespace zizivi {
-
-enum class RecordingFormat { kCast, kGif, kPng, kMp4, kWebm };
-
-// The format a file name asks for by its ending, in any case; none when the
-// ending is not one of ours.
-std::optional<RecordingFormat> RecordingFormatOf(const std::string& path);
 
 // What a recording needs from the command line.
 struct RecordingSettings {

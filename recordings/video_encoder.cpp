@@ -11,7 +11,7 @@ namespace {
 
 const VideoModuleFunctions& LoadVideoModule() {
   std::string error;
-  void* module = OpenProgramModule(kVideoModuleFile, error);
+  void* module = OpenProgramModule(kVideoModuleFile, ZIZIVI_VIDEO_PACKAGE, error);
   if (module == nullptr) throw std::runtime_error("cannot load the video encoder: " + error);
   const auto entry =
       reinterpret_cast<VideoModuleEntry>(ModuleFunction(module, kVideoModuleEntryName, error));

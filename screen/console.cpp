@@ -60,6 +60,7 @@ void Console::Delay(uint16_t delay_ms) {
     if (FramePending()) wake = std::min(wake, std::max(next_frame_ms_, now));
     clock_.WaitUntil(wake);
     PresentIfDue();
+    if (break_ends_at_once_) CheckBreak();
   }
 }
 

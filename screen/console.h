@@ -52,6 +52,11 @@ class Console {
   // of the program, so the last screen is always seen.
   void PresentNow();
 
+  // From now on a Ctrl-Break ends the program as soon as it arrives, in a
+  // delay too, not only at the next write or key read: for a show that never
+  // ends by itself, where a long hold would otherwise keep it waiting.
+  void EndAtBreakAtOnce() { break_ends_at_once_ = true; }
+
  private:
   // Before every write: a noted Ctrl-Break ends the program here.
   void CheckBreak();
@@ -69,6 +74,7 @@ class Console {
   TextScreen screen_;
   std::deque<uint8_t> key_codes_;
   bool break_noted_ = false;
+  bool break_ends_at_once_ = false;
   ShowTimeMs last_deadline_ms_ = 0;
   uint64_t presented_revision_ = ~uint64_t{0};
   bool mode_reset_pending_ = false;  // presented at once, ahead of its frame slot

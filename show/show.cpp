@@ -1,5 +1,7 @@
 #include "show/show.h"
 
+#include <optional>
+
 #include "credits/credits.h"
 #include "raster_logo/raster_logo.h"
 #include "screen/outcome.h"
@@ -32,22 +34,34 @@ void RunTitleSequence(Console& console) {
   console.ResetTextMode();
 }
 
-int RunShow(Console& console) {
+int RunShow(Console& console, ShowSettings settings) {
   MemoryRasterCanvas canvas(console);
-  return RunShow(console, canvas);
+  return RunShow(console, canvas, settings);
 }
 
-int RunShow(Console& console, RasterCanvas& canvas) {
+int RunShow(Console& console, RasterCanvas& canvas, ShowSettings settings) {
+  if (settings.loop) console.EndAtBreakAtOnce();
+  const std::optional<int> most_ripple_cycles =
+      settings.loop ? std::optional<int>(kLoopRippleCycles) : std::nullopt;
   try {
-    RunTitleSequence(console);
-    ShowRasterLogo(console, canvas);
-    console.ReadKey();
-    console.ResetTextMode();
-    console.HideCursor();
-    DrawCreditsScreen(console);
-    console.Delay(kCreditsHoldMs);
-    console.ShowCursor();
-    console.MoveCursor(1, kFinalCursorRow);
+    for (;;) {
+      RunTitleSequence(console);
+      ShowRasterLogo(console, canvas, most_ripple_cycles);
+      // The key that ended the logo; in a loop the logo may have ended with none.
+      if (console.KeyPressed()) console.ReadKey();
+      console.ResetTextMode();
+      console.HideCursor();
+      DrawCreditsScreen(console);
+      console.Delay(kCreditsHoldMs);
+      console.ShowCursor();
+      console.MoveCursor(1, kFinalCursorRow);
+      if (!settings.loop) break;
+      console.Delay(kLoopCreditsMs - kCreditsHoldMs);
+      // The next round starts as the program does, with the start-up
+      // attribute, so that its cleared screen is the first round's.
+      console.SetInk(kDefaultAttribute & 0x0F);
+      console.SetPaper(kDefaultAttribute >> 4);
+    }
   } catch (const ProgramExit& exit) {
     return exit.exit_code;
   }

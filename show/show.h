@@ -1,6 +1,7 @@
 #pragma once
 // The show: its three acts in their fixed order with the holds between them.
 
+#include "raster_logo/ripple.h"
 #include "screen/console.h"
 #include "screen/machine.h"
 #include "title/title.h"
@@ -15,16 +16,32 @@ inline constexpr ShowTimeMs kBlackPauseMs = 500;
 inline constexpr ShowTimeMs kAct1Ms = kTitleHoldMs + kBlackPauseMs + kSwitchOffMs;
 inline constexpr ShowTimeMs kCreditsHoldMs = 1000;
 
+// Round after round with no key needed, for a screen nobody touches. Each
+// round is the show as it plays once, with two differences: the logo also
+// ends after kLoopRippleCycles when no key has come (a key ends it sooner,
+// as in the show), and the credits stay kLoopCreditsMs in all before the
+// screen clears for the next title. A Ctrl-Break ends the loop as soon as
+// it comes, with its exit code.
+inline constexpr int kLoopRippleCycles = 24;
+inline constexpr ShowTimeMs kLoopCreditsMs = 5000;
+inline constexpr ShowTimeMs kLoopRoundMs =
+    kAct1Ms + kLoopRippleCycles * kRippleCycleMs + kLoopCreditsMs;
+
+struct ShowSettings {
+  bool loop = false;
+};
+
 class RasterCanvas;
 
 // Act 1: the title picture, its hold, the black pause and the switch-off.
 void RunTitleSequence(Console& console);
 
 // The whole show, from the title to the credits with the cursor left at
-// (1, 23). Returns the exit code; ends early (with its own code) when the
-// console or the graphics library ends the program.
-int RunShow(Console& console);
+// (1, 23), once or in a loop. Returns the exit code; ends early (with its
+// own code) when the console or the graphics library ends the program,
+// which is the only way a loop ends.
+int RunShow(Console& console, ShowSettings settings = {});
 // The same with act 2 drawn on the given canvas.
-int RunShow(Console& console, RasterCanvas& canvas);
+int RunShow(Console& console, RasterCanvas& canvas, ShowSettings settings = {});
 
 }  // namespace zizivi

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <system_error>
 
 namespace zizivi {
 
 namespace {
 
 constexpr char kEscape = '\x1b';
-constexpr std::size_t kLongestSequence = 32;  // anything longer is noise
 
 // PC scan codes of the extended keys.
 namespace scan {
@@ -79,24 +79,28 @@ std::optional<uint8_t> ScanCodeForTildeNumber(int number) {
   return std::nullopt;
 }
 
-bool IsCsiFinal(char byte) {
+// ECMA-48's control sequence grammar.
+bool IsParameterByte(char byte) {
+  return byte >= 0x30 && byte <= 0x3F;
+}
+bool IsIntermediateByte(char byte) {
+  return byte >= 0x20 && byte <= 0x2F;
+}
+bool IsFinalByte(char byte) {
   return byte >= 0x40 && byte <= 0x7E;
 }
-bool IsCsiParameterOrIntermediate(char byte) {
-  return byte >= 0x20 && byte <= 0x3F;
+bool IsPrivateMarker(char byte) {
+  return byte >= 0x3C && byte <= 0x3F;  // < = > ?
 }
 
 }  // namespace
 
 void KeyParser::Feed(std::string_view bytes, int64_t now_ms) {
-  for (char byte : bytes) {
-    if (pending_.empty() && byte == kEscape) pending_since_ms_ = now_ms;
-    FeedByte(byte);
-  }
+  for (char byte : bytes) FeedByte(byte, now_ms);
 }
 
 std::optional<Key> KeyParser::TakeKey(int64_t now_ms) {
-  if (!pending_.empty() && now_ms >= pending_since_ms_ + kEscapeTimeoutMs) FlushPending();
+  if (pending_length_ > 0 && now_ms >= pending_since_ms_ + EscapeTimeoutMs()) FlushPending();
   if (key_count_ == 0) return std::nullopt;
   const Key key = keys_[first_key_];
   first_key_ = (first_key_ + 1) % kKeysKept;
@@ -105,75 +109,147 @@ std::optional<Key> KeyParser::TakeKey(int64_t now_ms) {
 }
 
 std::optional<int64_t> KeyParser::PendingDeadlineMs() const {
-  if (pending_.empty()) return std::nullopt;
-  return pending_since_ms_ + kEscapeTimeoutMs;
+  if (pending_length_ == 0) return std::nullopt;
+  return pending_since_ms_ + EscapeTimeoutMs();
 }
 
-void KeyParser::FeedByte(char byte) {
-  if (pending_.empty()) {
-    if (byte == kEscape) {
-      pending_ += byte;
+int64_t KeyParser::EscapeTimeoutMs() const {
+  return awaiting_answer_ ? kEscapeTimeoutAwaitingAnswerMs : kEscapeTimeoutMs;
+}
+
+void KeyParser::FeedByte(char byte, int64_t now_ms) {
+  switch (pending_length_) {
+    case 0:
+      if (byte == kEscape) {
+        pending_since_ms_ = now_ms;
+        Append(byte);
+      } else {
+        PushOrdinary(static_cast<uint8_t>(byte));
+      }
+      return;
+    case 1:
+      if (byte == '[' || byte == 'O') {
+        Append(byte);
+      } else if (byte == kEscape) {
+        PushOrdinary(27);  // Escape pressed twice: the first is complete
+        pending_since_ms_ = now_ms;
+      } else {
+        // Alt with a key: the Escape key, then the key.
+        PushOrdinary(27);
+        PushOrdinary(static_cast<uint8_t>(byte));
+        ClearPending();
+      }
+      return;
+    default:
+      break;
+  }
+  if (pending_[1] == '[') {
+    FeedControlSequenceByte(byte, now_ms);
+    return;
+  }
+  // SS3 and one character.
+  if (byte < 0x20 || byte > 0x7E) {
+    Break(byte, now_ms);
+    return;
+  }
+  if (const auto scan_code = ScanCodeForFinalLetter(byte)) PushExtended(*scan_code);
+  ClearPending();
+}
+
+void KeyParser::FeedControlSequenceByte(char byte, int64_t now_ms) {
+  // The Linux console's function keys: ESC [ [ letter.
+  if (pending_length_ == 2 && byte == '[') {
+    Append(byte);
+    return;
+  }
+  if (pending_length_ == 3 && pending_[2] == '[') {
+    if (byte >= 'A' && byte <= 'E') PushExtended(static_cast<uint8_t>(scan::kF1 + byte - 'A'));
+    if (IsFinalByte(byte)) {
+      ClearPending();
     } else {
-      PushOrdinary(static_cast<uint8_t>(byte));
+      Break(byte, now_ms);
     }
     return;
   }
-  if (pending_.size() == 1) {
-    if (byte == '[' || byte == 'O') {
-      pending_ += byte;
-    } else if (byte == kEscape) {
-      PushOrdinary(27);  // Escape pressed twice: the first is complete
-    } else {
-      // Alt with a key: the Escape key, then the key.
-      PushOrdinary(27);
-      PushOrdinary(static_cast<uint8_t>(byte));
-      pending_.clear();
-    }
-    return;
+  if (IsParameterByte(byte) && !intermediate_seen_) {
+    Append(byte);
+  } else if (IsIntermediateByte(byte)) {
+    intermediate_seen_ = true;
+    Append(byte);
+  } else if (IsFinalByte(byte)) {
+    Append(byte);
+    CompleteControlSequence(byte);
+  } else {
+    Break(byte, now_ms);
   }
-  const bool in_sequence = pending_[1] == '['
-                               ? (IsCsiParameterOrIntermediate(byte) || IsCsiFinal(byte))
-                               : byte >= 0x20 && byte <= 0x7E;
-  if (!in_sequence || pending_.size() >= kLongestSequence) {
-    pending_.clear();  // a broken sequence means nothing; start afresh
-    Feed(std::string_view(&byte, 1), pending_since_ms_);
-    return;
-  }
-  pending_ += byte;
-  TryCompleteSequence();
 }
 
-void KeyParser::TryCompleteSequence() {
-  const char last = pending_.back();
+void KeyParser::Append(char byte) {
+  if (pending_length_ < kSequenceBytesKept) pending_[pending_length_] = byte;
+  ++pending_length_;
+}
+
+// A whole control sequence: a key, an answer, or something else, which is
+// dropped whole, never typed as text.
+void KeyParser::CompleteControlSequence(char final_byte) {
+  const bool kept_whole = pending_length_ <= kSequenceBytesKept;
+  const char first = pending_[2];
   std::optional<uint8_t> scan_code;
-  if (pending_[1] == 'O') {  // SS3 and one letter
-    scan_code = ScanCodeForFinalLetter(last);
-  } else if (pending_.size() == 3 && last == '[') {
-    return;  // the Linux console's function keys: ESC [ [ letter
-  } else if (pending_.size() == 4 && pending_[2] == '[') {
-    if (last >= 'A' && last <= 'E') scan_code = static_cast<uint8_t>(scan::kF1 + last - 'A');
-  } else if (!IsCsiFinal(last)) {
-    return;  // more parameters to come
-  } else if (last == 'c' && pending_[2] == '?') {
+  if (final_byte == 'c' && first == '?') {
     ++device_attributes_replies_;
-  } else if (last == '~') {
+  } else if (!kept_whole || IsPrivateMarker(first) || intermediate_seen_) {
+    // No key is sent this way.
+  } else if (final_byte == 'R' && TakeCursorReportSequence()) {
+    // An answer.
+  } else if (final_byte == '~') {
     int number = 0;
-    std::from_chars(pending_.data() + 2, pending_.data() + pending_.size(), number);
+    std::from_chars(pending_.data() + 2, pending_.data() + pending_length_, number);
     scan_code = ScanCodeForTildeNumber(number);
   } else {
-    scan_code = ScanCodeForFinalLetter(last);  // modifiers (";5") are ignored
+    scan_code = ScanCodeForFinalLetter(final_byte);  // modifiers (";5") are ignored
   }
   if (scan_code) PushExtended(*scan_code);
-  pending_.clear();  // an unknown sequence is dropped whole, never typed as text
+  ClearPending();
+}
+
+// ESC [ row ; column R, when a report is awaited.
+bool KeyParser::TakeCursorReportSequence() {
+  if (cursor_reports_awaited_ == 0) return false;
+  const char* const end = pending_.data() + pending_length_ - 1;  // at the final byte
+  CursorReport report;
+  const auto row = std::from_chars(pending_.data() + 2, end, report.row);
+  if (row.ec != std::errc() || row.ptr == end || *row.ptr != ';') return false;
+  const auto column = std::from_chars(row.ptr + 1, end, report.column);
+  if (column.ec != std::errc() || column.ptr != end) return false;
+  --cursor_reports_awaited_;
+  cursor_report_ = report;
+  return true;
+}
+
+// A byte that cannot belong to the sequence begun: ESC [ or ESC O alone was
+// Alt with that key (an answer coming right after it breaks it so); a
+// longer broken sequence means nothing. The byte then starts afresh.
+void KeyParser::Break(char byte, int64_t now_ms) {
+  if (pending_length_ == 2) {
+    PushOrdinary(27);
+    PushOrdinary(static_cast<uint8_t>(pending_[1]));
+  }
+  ClearPending();
+  FeedByte(byte, now_ms);
 }
 
 void KeyParser::FlushPending() {
   // Escape alone, or Alt-[ / Alt-O; a longer unfinished sequence is noise.
-  if (pending_.size() <= 2) {
+  if (pending_length_ <= 2) {
     PushOrdinary(27);
-    if (pending_.size() == 2) PushOrdinary(static_cast<uint8_t>(pending_[1]));
+    if (pending_length_ == 2) PushOrdinary(static_cast<uint8_t>(pending_[1]));
   }
-  pending_.clear();
+  ClearPending();
+}
+
+void KeyParser::ClearPending() {
+  pending_length_ = 0;
+  intermediate_seen_ = false;
 }
 
 void KeyParser::PushOrdinary(uint8_t byte) {

@@ -60,12 +60,12 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   PosixTerminal machine(*tty);
   TerminalSession session({machine, machine, machine}, colours.mode,
                           tty->Size().value_or(TerminalSize{kColumns, kRows}),
-                          settings.frames_per_second);
+                          settings.frames_per_second, settings.placement);
   Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
     Console console(session, session, session, {settings.frames_per_second});
-    outcome.exit_code = RunShow(console);
+    outcome.exit_code = RunShow(console, ShowSettings{settings.loop});
     console.PresentNow();
     session.FinishFrames();
   } catch (const std::exception& failure) {
@@ -74,6 +74,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   {
     terminal_signals::TerminalWriteGuard guard;
     session.End();
+    terminal_signals::DrainAnswers(FlowControl::kMostEndWaitNs);
     tty->Restore();
     terminal_signals::Uninstall();
   }

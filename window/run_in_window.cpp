@@ -33,7 +33,7 @@ Outcome RunInWindow(const WindowSettings& settings) {
   WindowKeyboard keyboard(*window);
   WindowDisplay display(*window);
   Console console(clock, keyboard, display, ConsoleSettings{settings.frames_per_second});
-  const int show_exit_code = RunShow(console);
+  const int show_exit_code = RunShow(console, ShowSettings{settings.loop});
   if (window->close_requested()) return Outcome::Ended(show_exit_code);
   console.PresentNow();
   if (show_exit_code == exit_code::kSuccess) HoldCredits(*window);

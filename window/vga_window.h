@@ -62,7 +62,6 @@ class VgaWindow {
   std::unique_ptr<SdlSession> session_;
   SteadyTime opened_at_;
   TextScreen screen_;
-  bool screen_shown_ = false;
   bool cursor_drawn_on_ = false;
   RgbImage image_;
   RgbImage prescaled_;  // image_ scaled up by the texture's whole factors

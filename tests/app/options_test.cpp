@@ -54,6 +54,23 @@ TEST(Options, HelpFitsAnEightyColumnTerminal) {
   }
 }
 
+// --colour is --color: the same recording, byte for byte but the header's
+// time of recording.
+TEST(Options, ColourIsColor) {
+  char folder[] = "/tmp/zizivi-options-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string program = ZIZIVI97_BINARY;
+  EXPECT_EQ(RunCommand(program + " --record color.cast --color 16", folder).exit_code, 0);
+  EXPECT_EQ(RunCommand(program + " --record colour.cast --colour 16", folder).exit_code, 0);
+  const auto events = [&folder](const char* name) {
+    const std::string text = testing::ReadFile(std::string(folder) + "/" + name);
+    return text.substr(std::min(text.size(), text.find('\n')));
+  };
+  EXPECT_GT(events("color.cast").size(), 1000u);
+  EXPECT_TRUE(events("color.cast") == events("colour.cast"));
+  std::filesystem::remove_all(folder);
+}
+
 struct UsageErrorCase {
   const char* name;
   const char* arguments;
@@ -103,7 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"record_empty_name", "--record '' --loop", "--record needs a file name"},
         UsageErrorCase{"key_at_without_record", "--key-at 5", "--key-at is for --record only"},
         UsageErrorCase{"at_without_record", "--at 5", "--at is for --record only"},
-        UsageErrorCase{"loop_without_record", "--loop", "--loop is for --record only"},
+        // --loop plays the show again and again; of the recordings only a GIF loops.
+        UsageErrorCase{"loop_of_a_still", "--record x.png --loop",
+                       "--loop is for .gif recordings only"},
+        UsageErrorCase{"loop_of_a_still_at", "--record x.png --at 5 --loop",
+                       "--loop is for .gif recordings only"},
+        UsageErrorCase{"loop_at_a_time", "--loop --at 5", "--at is for --record only"},
+        UsageErrorCase{"loop_of_a_cast", "--record x.cast --loop",
+                       "--loop is for .gif recordings only"},
         UsageErrorCase{"key_at_past_its_cap", "--record x.cast --key-at 600001",
                        "--key-at 600001: must be whole milliseconds from 0 to 600000 (10 minutes)"},
         UsageErrorCase{"negative_at", "--record x.png --at -1",
@@ -137,7 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "--aspect 16:9: must be 4:3"},
         UsageErrorCase{"aspect_for_a_cast", "--record x.cast --aspect 4:3",
                        "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
-        UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"}),
+        UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"},
+        // The docs spell it colour: so may the user.
+        UsageErrorCase{"colour_unknown", "--colour 88",
+                       "--color 88: must be auto, 24bit, 256 or 16"},
+        UsageErrorCase{"colour_in_a_window", "--window --colour 16",
+                       "--color is for the terminal and .cast recordings only"},
+        // Help and version take nothing with them.
+        UsageErrorCase{"help_with_a_stray_argument", "--help extra", "unexpected argument extra"},
+        UsageErrorCase{"help_with_an_unknown_option", "-h --bogus", "unknown option --bogus"},
+        UsageErrorCase{"version_with_a_stray_argument", "--version x", "unexpected argument x"},
+        UsageErrorCase{"top_left_in_a_window", "--window --top-left",
+                       "--top-left is for the terminal only"},
+        UsageErrorCase{"top_left_for_a_recording", "--record x.cast --top-left",
+                       "--top-left is for the terminal only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/packaging/package_files.h"
 #include "tests/support/command.h"
 
 namespace zizivi::testing {
@@ -19,10 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(ZIZIVI_INSTALL_PROGRAMDIR) + "/zizivi97";
-const std::string kModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-window.so";
-const std::string kVideoModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-video.so";
 const std::string kManPage = std::string(ZIZIVI_INSTALL_MANDIR) + "/man6/zizivi97.6.gz";
-const std::string kDocs = ZIZIVI_INSTALL_DOCDIR;
 
 // The window is asked for where no display can be opened: the module, once
 // loaded, says so in words of its own. Leak checking is off because SDL's
@@ -59,15 +57,7 @@ TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
     if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), Prefix()).string());
   }
   std::sort(files.begin(), files.end());
-  std::vector<std::string> expected{kProgram,
-                                    kModule,
-                                    kVideoModule,
-                                    kManPage,
-                                    kDocs + "/README.md",
-                                    kDocs + "/copyright",
-                                    kDocs + "/changelog.gz"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(files, expected);
+  EXPECT_EQ(files, FilesOfAllPackages());
   EXPECT_NE(fs::status(Prefix() + "/" + kProgram).permissions() & fs::perms::others_exec,
             fs::perms::none);
   const CommandResult man_page = RunCommand("gzip -dc " + ShellQuoted(kManPage), Prefix());

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "tests/support/virtual_console.h"
 
 namespace zizivi {
@@ -77,6 +80,36 @@ INSTANTIATE_TEST_SUITE_P(Table, RippleKey,
                                            KeyCase{"just_after_the_first_cycle", kCycleMs + 1, 2},
                                            KeyCase{"mid_third_cycle", 2 * kCycleMs + 400, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct LimitCase {
+  const char* name;
+  std::optional<ShowTimeMs> key_at_ms;  // none: no key at all
+  int most_cycles;
+  int cycles;
+};
+
+class RippleLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(RippleLimit, EndsAfterTheMostCyclesUnlessAKeyEndsItSooner) {
+  const LimitCase& c = GetParam();
+  std::vector<ScriptedKey> script;
+  if (c.key_at_ms) script.push_back(KeyAt(*c.key_at_ms, 'x'));
+  VirtualConsole vc(script);
+  RippleUntilKey(vc.console, c.most_cycles);
+  EXPECT_EQ(vc.clock.NowMs(), c.cycles * kCycleMs);
+  EXPECT_EQ(vc.console.screen().palette().Entry(2), (Dac6{63, 0, 63})) << "whole cycles only";
+  EXPECT_EQ(vc.console.KeyPressed(), c.key_at_ms && *c.key_at_ms <= c.cycles * kCycleMs)
+      << "a key that came is left waiting";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RippleLimit,
+    ::testing::Values(LimitCase{"no_key_one_cycle", std::nullopt, 1, 1},
+                      LimitCase{"no_key_many_cycles", std::nullopt, 24, 24},
+                      LimitCase{"key_in_the_second_of_five", kCycleMs + 1, 5, 2},
+                      LimitCase{"key_in_the_last_cycle", 4 * kCycleMs + 1, 5, 5},
+                      LimitCase{"key_after_the_last_cycle", 5 * kCycleMs + 1, 5, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zizivi

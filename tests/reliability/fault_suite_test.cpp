@@ -332,12 +332,14 @@ void ArrowKeyEndsTheLogo(ShowInPty& show) {
   show.Type("\x1b[A");
 }
 
-// The terminal takes no output for two seconds while the ripple sends
-// frame after frame; once it reads again the show goes on and ends right.
+// The terminal takes no output while the ripple sends frame after frame:
+// the show, stuck in a write, must not give up on it for two seconds; once
+// it reads again the show goes on and ends right.
 void TerminalStopsReadingDuringTheLogo(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.StopReading();
-  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(show.WaitUntilTerminalFull(kActLimit)) << "the terminal never filled";
+  ASSERT_EQ(show.WaitForJob(2s), std::nullopt) << "the show did not wait for a stalled terminal";
   show.ResumeReading();
   // What piled up while the terminal took nothing has been read.
   ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit)) << "the terminal never caught up";
@@ -352,10 +354,10 @@ template <bool reads_again_soon>
 void TerminatedWhileTheTerminalStopsReading(ShowInPty& show) {
   WaitForAct(show, Act::kLogo);
   show.StopReading();
-  std::this_thread::sleep_for(2s);  // the terminal's buffer fills
+  ASSERT_TRUE(show.WaitUntilTerminalFull(kActLimit)) << "the terminal never filled";
   show.Signal(SIGTERM);
   if (reads_again_soon) {
-    std::this_thread::sleep_for(300ms);
+    show.WaitForJob(300ms);  // it may end at once where the restore bytes still fit
   } else {
     EXPECT_EQ(show.WaitForJob(10s), JobEvent::kEnded) << "a stalled terminal kept it alive";
   }
@@ -395,8 +397,14 @@ void ResizedOverAndOverDuringTheLogo(ShowInPty& show) {
     show.Resize(40 + step % 60, 10 + step % 30);
     std::this_thread::sleep_for(2ms);
   }
+  // The last sizes were narrower: only the repaint at 80 x 25 fills the top
+  // row again.
+  ASSERT_TRUE(show.WaitUntilReadSoFar(kActLimit));
+  show.LookAtScreen([](VtermScreen& screen) { screen.Feed("\x1b[H\x1b[2J"); });
   show.Resize(80, 25);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(show.WaitForScreen([](const VtermScreen& s) { return ShowsLogoInTopLeft(s, 80, 1); },
+                                 kActLimit))
+      << "no repaint at 80 x 25";
   show.Type("x");
 }
 
@@ -406,7 +414,7 @@ void StoppedFromOutsideDuringTheTitle(ShowInPty& show) {
   WaitForAct(show, Act::kTitle);
   show.Signal(SIGSTOP);
   ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
-  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(show.WaitForJob(1s), std::nullopt) << "the stopped show did not stay stopped";
   show.Continue();
   WaitForAct(show, Act::kLogo);
   show.Type("x");

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "raster_logo/raster_canvas.h"
 #include "raster_logo/raster_logo.h"
 #include "raster_logo/ripple.h"
@@ -127,6 +130,176 @@ TEST(Show, WithoutGraphicsAct2EndsTheProgramWithTheLibraryErrorAndCode1) {
   for (int row = 2; row <= kRows; ++row) EXPECT_EQ(RowText(screen, row), std::string(80, ' '));
   EXPECT_TRUE(vc.console.KeyPressed()) << "the key was never read";
 }
+
+// What a display sees of a screen.
+bool LooksAlike(const TextScreen& a, const TextScreen& b) {
+  if (a.palette() != b.palette() || a.cursor_visible() != b.cursor_visible()) return false;
+  if (a.cursor_visible() && a.cursor() != b.cursor()) return false;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (a.At(column, row) != b.At(column, row)) return false;
+    }
+  }
+  return true;
+}
+
+constexpr ConsoleSettings kEveryFrame{0};
+constexpr ShowSettings kLoop{true};
+constexpr ShowTimeMs kLoopLogoMs = kLoopRippleCycles * kRippleCycleMs;
+
+// A clock that wakes a wait when a scripted key or break comes, as the
+// terminal and the window do.
+class WakingClock final : public Clock {
+ public:
+  explicit WakingClock(std::vector<ShowTimeMs> wake_at_ms) : wake_at_ms_(std::move(wake_at_ms)) {}
+  ShowTimeMs NowMs() override { return clock_.NowMs(); }
+  void WaitUntil(ShowTimeMs deadline_ms) override {
+    for (const ShowTimeMs wake_ms : wake_at_ms_) {
+      if (wake_ms > clock_.NowMs()) deadline_ms = std::min(deadline_ms, wake_ms);
+    }
+    clock_.WaitUntil(deadline_ms);
+  }
+
+ private:
+  VirtualClock clock_;
+  std::vector<ShowTimeMs> wake_at_ms_;
+};
+
+// A looping show on that clock, every frame presented.
+struct LoopConsole {
+  explicit LoopConsole(std::vector<ScriptedKey> script)
+      : clock(WakeTimes(script)), keyboard(clock, script), console(clock, keyboard, display, {0}) {}
+  static std::vector<ShowTimeMs> WakeTimes(const std::vector<ScriptedKey>& script) {
+    std::vector<ShowTimeMs> times;
+    for (const ScriptedKey& entry : script) times.push_back(entry.at_ms);
+    return times;
+  }
+  WakingClock clock;
+  ScriptedKeyboard keyboard;
+  testing::KeepingDisplay display;
+  Console console;
+};
+
+// The loop's figures from the show's own: a round is the show played once
+// with the key coming in the last of its loop cycles, then the longer
+// credits hold.
+TEST(ShowLoop, ARoundIsTheShowWithItsLogoCyclesAndTheLongerCreditsHold) {
+  VirtualConsole once({KeyAt(kAct1Ms + kLoopLogoMs - 1)});
+  ASSERT_EQ(RunShow(once.console), 0);
+  EXPECT_EQ(once.clock.NowMs() - kCreditsHoldMs + kLoopCreditsMs, kLoopRoundMs);
+  EXPECT_GT(kLoopRippleCycles, 3) << "longer than a recording's logo";
+  EXPECT_EQ(kLoopRoundMs, 26398) << "the figure the README and the man page give";
+}
+
+// Two rounds and the start of a third with no key: every frame of the
+// second round is the frame of the first at the same time into it, and the
+// acts begin at the show's own times.
+TEST(ShowLoop, PlaysTheExactShowRoundAfterRoundWithNoKey) {
+  const ShowTimeMs end_ms = 2 * kLoopRoundMs + 100;
+  LoopConsole vc({BreakAt(end_ms)});
+  EXPECT_EQ(RunShow(vc.console, kLoop), 255);
+  EXPECT_EQ(vc.clock.NowMs(), end_ms);
+
+  std::vector<const testing::PresentedFrame*> rounds[3];
+  for (const auto& frame : vc.display.frames) {
+    rounds[frame.at_ms / kLoopRoundMs].push_back(&frame);
+  }
+  ASSERT_FALSE(rounds[2].empty()) << "the third round's title came";
+  ASSERT_EQ(rounds[0].size(), rounds[1].size());
+  for (std::size_t i = 0; i < rounds[0].size(); ++i) {
+    ASSERT_EQ(rounds[1][i]->at_ms, rounds[0][i]->at_ms + kLoopRoundMs) << "frame " << i;
+    ASSERT_TRUE(LooksAlike(rounds[1][i]->screen, rounds[0][i]->screen)) << "frame " << i;
+  }
+  EXPECT_TRUE(LooksAlike(rounds[2].front()->screen, rounds[0].front()->screen)) << "the title";
+
+  VirtualConsole once({KeyAt(kAct1Ms + kLoopLogoMs - 1)}, kEveryFrame);
+  ASSERT_EQ(RunShow(once.console), 0);
+  const ShowTimeMs credits_ms = kAct1Ms + kLoopLogoMs;
+  auto shown_at = [](const std::vector<testing::PresentedFrame>& frames, ShowTimeMs at_ms) {
+    const testing::PresentedFrame* shown = &frames.front();
+    for (const auto& frame : frames) {
+      if (frame.at_ms <= at_ms) shown = &frame;
+    }
+    return shown->screen;
+  };
+  for (const ShowTimeMs at_ms :
+       {ShowTimeMs{0}, kTitleHoldMs, kAct1Ms, credits_ms - 1, credits_ms}) {
+    EXPECT_TRUE(
+        LooksAlike(shown_at(vc.display.frames, at_ms), shown_at(once.display.frames, at_ms)))
+        << "at " << at_ms << " ms";
+  }
+  for (const ShowTimeMs at_ms : {credits_ms + kCreditsHoldMs, kLoopRoundMs - 1}) {
+    EXPECT_TRUE(LooksAlike(shown_at(vc.display.frames, at_ms), once.console.screen()))
+        << "the credits and the cursor as the show leaves them, at " << at_ms << " ms";
+  }
+}
+
+struct LoopKeyCase {
+  const char* name;
+  ShowTimeMs key_at_ms;
+  ShowTimeMs second_round_ms;  // when the next title comes
+  friend void PrintTo(const LoopKeyCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ShowLoopKey : public ::testing::TestWithParam<LoopKeyCase> {};
+
+// A key ends the logo as in the show and is consumed; the round after it is
+// whole again.
+TEST_P(ShowLoopKey, EndsTheLogoOfItsRoundOnly) {
+  const LoopKeyCase& c = GetParam();
+  const ShowTimeMs end_ms = c.second_round_ms + kLoopRoundMs + 10;
+  LoopConsole vc({KeyAt(c.key_at_ms), BreakAt(end_ms)});
+  EXPECT_EQ(RunShow(vc.console, kLoop), 255);
+  const auto& frames = vc.display.frames;
+  auto title_at = [&](ShowTimeMs at_ms) {
+    return std::any_of(frames.begin(), frames.end(), [&](const auto& frame) {
+      return frame.at_ms == at_ms && LooksAlike(frame.screen, frames.front().screen);
+    });
+  };
+  EXPECT_TRUE(title_at(c.second_round_ms));
+  EXPECT_TRUE(title_at(c.second_round_ms + kLoopRoundMs)) << "the next round is whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowLoopKey,
+    ::testing::Values(LoopKeyCase{"during_the_title", 2000,
+                                  kLoopRoundMs - kLoopLogoMs + kRippleCycleMs},
+                      LoopKeyCase{"mid_the_third_cycle", kAct1Ms + 2 * kRippleCycleMs + 5,
+                                  kLoopRoundMs - kLoopLogoMs + 3 * kRippleCycleMs},
+                      LoopKeyCase{"in_the_last_cycle", kAct1Ms + kLoopLogoMs - 5, kLoopRoundMs}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LoopBreakCase {
+  const char* name;
+  ShowTimeMs break_at_ms;
+  friend void PrintTo(const LoopBreakCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ShowLoopBreak : public ::testing::TestWithParam<LoopBreakCase> {};
+
+// The screen is left as it was shown when the break came, with "^C" on it.
+TEST_P(ShowLoopBreak, EndsWith255TheMomentItComes) {
+  const ShowTimeMs break_at_ms = GetParam().break_at_ms;
+  LoopConsole vc({BreakAt(break_at_ms)});
+  EXPECT_EQ(RunShow(vc.console, kLoop), 255);
+  EXPECT_EQ(vc.clock.NowMs(), break_at_ms);
+  EXPECT_EQ(vc.console.screen().palette(), vc.display.frames.back().screen.palette())
+      << "not a step of any effect after it";
+  const TextScreen& left = vc.console.screen();
+  bool caret_c = false;
+  for (int row = 1; row <= kRows; ++row) {
+    caret_c = caret_c || RowText(left, row).find("^C") != std::string::npos;
+  }
+  EXPECT_TRUE(caret_c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowLoopBreak,
+    ::testing::Values(LoopBreakCase{"title_hold", 1000}, LoopBreakCase{"black_pause", 5700},
+                      LoopBreakCase{"logo", kAct1Ms + 300},
+                      LoopBreakCase{"credits_hold", kAct1Ms + kLoopLogoMs + 2500},
+                      LoopBreakCase{"second_round", kLoopRoundMs + 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zizivi

@@ -1,5 +1,5 @@
 // Keys from terminal bytes: a table of what terminals send and the PC keys
-// it must become, including sequences that arrive in pieces.
+// and answers it must become, including sequences that arrive in pieces.
 
 #include "terminal/key_parser.h"
 
@@ -20,21 +20,43 @@ std::string Describe(const std::vector<Key>& keys) {
   return out;
 }
 
-// Each piece arrives 10 ms after the previous one (within the Escape
-// timeout); keys are read after each piece and once more 100 ms later.
+// Each piece arrives `gap_ms` after the previous one (by default within the
+// Escape timeout); keys are read after each piece, just before the next,
+// and once more a second later.
 struct KeyCase {
   const char* name;
   std::vector<std::string> pieces;
   const char* expected;  // codes; an extended key as 0/scan code
+  int device_attributes_replies = 0;
+  bool awaiting_answer = false;  // the terminal owes an answer meanwhile
+  int64_t gap_ms = 10;
 };
 void PrintTo(const KeyCase& c, std::ostream* out) {
   *out << c.name;
+}
+
+// Debian 12's xterm answers device attributes with 35 bytes.
+const std::string kXtermAnswer = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+
+std::string LongAnswer(std::size_t parameters) {
+  std::string answer = "\x1b[?64";
+  for (std::size_t i = 0; i < parameters; ++i) answer += ";" + std::to_string(i % 100);
+  return answer + "c";
+}
+const std::string kLongAnswer = LongAnswer(100);   // about 300 bytes
+const std::string kHugeAnswer = LongAnswer(1400);  // beyond what is kept of a sequence
+
+std::vector<std::string> Bytes(const std::string& text) {
+  std::vector<std::string> bytes;
+  for (char byte : text) bytes.emplace_back(1, byte);
+  return bytes;
 }
 
 class KeyParsing : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyParsing, GivesThePcKeys) {
   KeyParser parser;
+  parser.SetAwaitingAnswer(GetParam().awaiting_answer);
   std::vector<Key> keys;
   int64_t now_ms = 1000;
   auto take_all = [&] {
@@ -43,11 +65,13 @@ TEST_P(KeyParsing, GivesThePcKeys) {
   for (const std::string& piece : GetParam().pieces) {
     parser.Feed(piece, now_ms);
     take_all();
-    now_ms += 10;
+    now_ms += GetParam().gap_ms;
+    take_all();
   }
-  now_ms += 100;
+  now_ms += 1000;
   take_all();
   EXPECT_EQ(Describe(keys), GetParam().expected);
+  EXPECT_EQ(parser.TakeDeviceAttributesReplies(), GetParam().device_attributes_replies);
   EXPECT_FALSE(parser.PendingDeadlineMs());
 }
 
@@ -74,7 +98,37 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"UnknownSequenceIsDropped", {"\x1b[200~a"}, "97"},
         KeyCase{"UnfinishedSequenceIsDropped", {"\x1b[12"}, ""},
         KeyCase{"AltBracketAfterTimeout", {"\x1b["}, "27 91"},
-        KeyCase{"BrokenSequenceRestarts", {"\x1b[1\x1b[B"}, "0/80"}),
+        KeyCase{"BrokenSequenceRestarts", {"\x1b[1\x1b[B"}, "0/80"},
+        // Answers, as the terminals of the field answer device attributes.
+        KeyCase{"XtermAnswer", {kXtermAnswer}, "", 1},
+        KeyCase{"XtermVt100Answer", {"\x1b[?1;2c"}, "", 1},
+        KeyCase{"VteAnswer", {"\x1b[?65;1;9c"}, "", 1},
+        KeyCase{"KittyAnswer", {"\x1b[?62;c"}, "", 1},
+        KeyCase{"XtermAnswerByteByByte", Bytes(kXtermAnswer), "", 1, false, 1},
+        KeyCase{"AnswerOfThreeHundredBytes", {kLongAnswer}, "", 1},
+        KeyCase{"AnswerOfFourKilobytesThenAKey", {kHugeAnswer + "x"}, "120", 1},
+        KeyCase{"AnswersBesideKeys",
+                {"a" + kXtermAnswer + "\x1b[A" + kXtermAnswer + "b"},
+                "97 0/72 98",
+                2},
+        KeyCase{"SecondaryAttributesAnswerIsNoKey", {"\x1b[>41;379;0c"}, ""},
+        KeyCase{"UnaskedCursorReportIsModifiedF3", {"\x1b[1;2R"}, "0/61"},
+        KeyCase{"IntermediateBytesThenFinal", {"\x1b[1 q\x1b[B"}, "0/80"},
+        KeyCase{"ParameterAfterIntermediateBreaks", {"\x1b[ 1A"}, "49 65"},
+        // The terminal passes an answer on in two reads 200 ms apart.
+        KeyCase{"AnswerSplitAfterEscape", {"\x1b", kXtermAnswer.substr(1)}, "", 1, true, 200},
+        KeyCase{"AnswerSplitInItsMiddle",
+                {kXtermAnswer.substr(0, 9), kXtermAnswer.substr(9)},
+                "",
+                1,
+                true,
+                200},
+        // What the user typed stays typed, also with an answer right after.
+        KeyCase{"AltBracketThenAnswer", {"\x1b[" + kXtermAnswer}, "27 91", 1, true},
+        KeyCase{"AltOThenAnswer", {"\x1bO" + kXtermAnswer}, "27 79", 1, true},
+        KeyCase{"AltBracketThenAnswerLater", {"\x1b[", kXtermAnswer}, "27 91", 1, true, 100},
+        KeyCase{"EscapeThenAnswer", {"\x1b\x1b[?1;2c"}, "27", 1, true},
+        KeyCase{"LoneEscapeWhileAwaitingAnswer", {"\x1b"}, "27", 0, true}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(KeyParserTiming, LoneEscapeWaitsForTheTimeout) {
@@ -85,10 +139,32 @@ TEST(KeyParserTiming, LoneEscapeWaitsForTheTimeout) {
   EXPECT_EQ(parser.TakeKey(1000 + KeyParser::kEscapeTimeoutMs), (Key{27, 0}));
 }
 
+TEST(KeyParserTiming, WhileAnAnswerIsOwedALoneEscapeWaitsLonger) {
+  KeyParser parser;
+  parser.SetAwaitingAnswer(true);
+  parser.Feed("\x1b", 1000);
+  EXPECT_EQ(parser.PendingDeadlineMs(), 1000 + KeyParser::kEscapeTimeoutAwaitingAnswerMs);
+  EXPECT_FALSE(parser.TakeKey(1000 + KeyParser::kEscapeTimeoutAwaitingAnswerMs - 1));
+  EXPECT_EQ(parser.TakeKey(1000 + KeyParser::kEscapeTimeoutAwaitingAnswerMs), (Key{27, 0}));
+}
+
+// Cursor position reports, once asked for, are answers: one a question,
+// then the same bytes are modified F3 again.
+TEST(KeyParserReplies, CursorReportsAreAnswersOnlyWhenAsked) {
+  KeyParser parser;
+  parser.AwaitCursorReport();
+  parser.Feed("x\x1b[12;81R\x1b[1;2R", 1000);
+  EXPECT_EQ(parser.TakeCursorReport(), (CursorReport{12, 81}));
+  EXPECT_EQ(parser.TakeCursorReport(), std::nullopt);
+  std::vector<Key> keys;
+  while (const auto key = parser.TakeKey(1100)) keys.push_back(*key);
+  EXPECT_EQ(Describe(keys), "120 0/61");
+}
+
 // Answers to the display's device attributes queries come in among the keys,
 // at any split: they are counted, never typed.
 TEST(KeyParserReplies, DeviceAttributesRepliesAreTakenOutAtEverySplit) {
-  const std::string bytes = "a\x1b[?62;22cb\x1b[A\x1b[?1;2c";
+  const std::string bytes = "a\x1b[?62;22cb\x1b[A" + kXtermAnswer;
   for (std::size_t split = 0; split <= bytes.size(); ++split) {
     SCOPED_TRACE(split);
     KeyParser parser;

@@ -51,7 +51,6 @@ TextScreen ScreenWithCodes(std::initializer_list<uint8_t> codes) {
 }
 
 const Rgb8 kWhite = ToRgb8(Palette::VgaDefault().ColourShown(15));
-const Rgb8 kBlue = ToRgb8(Palette::VgaDefault().ColourShown(1));
 
 TEST(VgaRenderer, ImageIsTheFullTextScreen) {
   const RgbImage image = Render(TextScreen{});

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "show/show.h"
@@ -248,6 +249,61 @@ TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
     EXPECT_EQ(show_->Wait(hold_left), 255) << "it did not end before the title's hold was over";
   }
   EXPECT_EQ(show_->Wait(seconds(30)), 255);
+}
+
+// Every picture the window can show during each act of a looping round,
+// as hashes of its pixels: the title's hold, the rippling logo and the
+// credits (with the cursor both on and off).
+enum class Act { kTitle, kLogo, kCredits, kNone };
+struct RoundPictures {
+  std::unordered_map<std::size_t, Act> act_of;
+  Act ActOf(const std::string& shot) const {
+    const auto found = act_of.find(std::hash<std::string>{}(shot));
+    return found == act_of.end() ? Act::kNone : found->second;
+  }
+};
+RoundPictures LoopRoundPictures() {
+  testing::VirtualConsole vc({testing::BreakAt(kLoopRoundMs)}, ConsoleSettings{0});
+  EXPECT_EQ(RunShow(vc.console, ShowSettings{true}), 255);
+  const ShowTimeMs credits_ms = kAct1Ms + kLoopRippleCycles * kRippleCycleMs;
+  RoundPictures pictures;
+  for (const testing::PresentedFrame& frame : vc.display.frames) {
+    Act act = Act::kNone;
+    if (frame.at_ms < kTitleHoldMs) act = Act::kTitle;
+    if (frame.at_ms >= kAct1Ms && frame.at_ms < credits_ms) act = Act::kLogo;
+    if (frame.at_ms >= credits_ms && frame.at_ms < kLoopRoundMs) act = Act::kCredits;
+    if (act == Act::kNone) continue;
+    for (bool cursor_blink_on : {false, true}) {
+      RgbImage image;
+      RenderScreen(frame.screen, cursor_blink_on, image);
+      pictures.act_of[std::hash<std::string>{}(AsBytes(image))] = act;
+    }
+  }
+  return pictures;
+}
+
+// Looping with no key: title, logo, credits and the title again, for two
+// rounds, then Ctrl+Pause ends it at once.
+TEST_F(RealWindow, LoopingPlaysRoundAfterRoundUntilCtrlBreak) {
+  const RoundPictures pictures = LoopRoundPictures();
+  StartShow({"--scale", "1", "--loop"});
+  const char* const kActNames[] = {"the title", "the logo", "the credits"};
+  std::vector<Act> sequence;
+  for (int round = 0; round < 2; ++round) {
+    for (Act act : {Act::kTitle, Act::kLogo, Act::kCredits}) sequence.push_back(act);
+  }
+  sequence.push_back(Act::kTitle);
+  for (std::size_t step = 0; step < sequence.size(); ++step) {
+    const Act wanted = sequence[step];
+    const std::string shot = WatchWindow(
+        [&](const std::string& picture) { return pictures.ActOf(picture) == wanted; }, seconds(60));
+    ASSERT_EQ(pictures.ActOf(shot), wanted)
+        << "step " << step << ": the window never showed " << kActNames[static_cast<int>(wanted)];
+  }
+  EXPECT_EQ(show_->Wait(milliseconds(0)), std::nullopt) << "the loop ended by itself";
+  Type("ctrl+Pause");
+  // At once: well within the title's 5.5 s hold, which is where it stands.
+  EXPECT_EQ(show_->Wait(seconds(5)), 255);
 }
 
 // Another program destroys the window under the show (xdotool windowclose,

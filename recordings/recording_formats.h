@@ -1,0 +1,68 @@
+#pragma once
+// The formats the show can be recorded in, one row each: how a file name
+// asks for it, its writer, which options it takes and how the console
+// feeds it. The command line, its help and its messages and the recording
+// itself all read this table, so a new format is a row and a writer.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "recordings/video_encoder.h"
+
+namespace zizivi {
+
+class Recorder;
+class SafeFile;
+struct RecordingSettings;
+
+// The options beyond the file name that only some formats take.
+enum class RecordingOption : unsigned {
+  kAt = 1u << 0,      // the still's show time
+  kLoop = 1u << 1,    // playing forever
+  kAspect = 1u << 2,  // the monitor's shape
+  kColour = 1u << 3,  // the colours a terminal is sent
+  kFps = 1u << 4,     // the frames a second
+};
+
+constexpr unsigned RecordingOptions(std::initializer_list<RecordingOption> options) {
+  unsigned bits = 0;
+  for (const RecordingOption option : options) bits |= static_cast<unsigned>(option);
+  return bits;
+}
+
+struct RecordingFormat {
+  const char* extension;  // ".gif": the names that end so, in any case
+  const char* kind;       // said beside the extension in the help ("H.264"), or ""
+  unsigned options;       // the RecordingOptions it takes
+  // Whether the console presents it at most --fps frames a second, as it
+  // would a terminal; if not, it is shown every change and takes its frames
+  // itself.
+  bool paces_frames;
+  // Its writer, writing into `file`; videos are encoded by `open_video`'s
+  // encoders.
+  std::unique_ptr<Recorder> (*open)(SafeFile& file, const RecordingSettings& settings,
+                                    OpenVideoEncoder open_video);
+
+  bool Takes(RecordingOption option) const {
+    return (options & static_cast<unsigned>(option)) != 0;
+  }
+};
+
+std::span<const RecordingFormat> RecordingFormats();
+
+// The format a file name asks for by its ending, in any case; none when the
+// ending is not one of ours.
+const RecordingFormat* RecordingFormatOf(std::string_view path);
+
+enum class FormatNaming { kExtension, kExtensionAndKind };
+
+// The formats that take `option` (every format without one), as a list for
+// a sentence: ".gif, .png and .webm" with `last_joint` " and ".
+std::string RecordingFormatList(std::string_view last_joint,
+                                std::optional<RecordingOption> option = std::nullopt,
+                                FormatNaming naming = FormatNaming::kExtension);
+
+}  // namespace zizivi

@@ -1,6 +1,7 @@
-// zizivi97 in a web page: the show on the page's canvas, then the credits
-// left on it with the cursor blinking until it is played again. A page has
-// no exit code, so the page says how the show ended.
+// zizivi97 in a web page: the show on the page's canvas (once, or on a loop
+// when the URL asks), then the credits left on it with the cursor blinking
+// until it is played again. A page has no exit code, so the page says how
+// the show ended.
 
 #include <emscripten/emscripten.h>
 
@@ -28,6 +29,9 @@ EM_JS(void, ReportEnd, (int exit_code, const char* ending_utf8), {
   page["showEnd"]("The show has " + ending + ": exit code " + exit_code + ".");
 });
 
+// The page's URL asks for the show on a loop (?loop).
+EM_JS(bool, LoopAsked, (), { return window["zizivi97"]["loop"]; });
+
 // Returns when the show is to start: at once the first time, unless the
 // page waits for a click; after that when the play button is pressed.
 EM_ASYNC_JS(void, WaitForPlay, (bool first), { await window["zizivi97"]["playRequested"](first); });
@@ -53,7 +57,7 @@ int PlayShow(zizivi::BrowserCanvas& canvas) {
   zizivi::WebKeyboard keyboard(input);
   zizivi::WebDisplay display(canvas);
   zizivi::Console console(clock, keyboard, display);
-  const int exit_code = zizivi::RunShow(console);
+  const int exit_code = zizivi::RunShow(console, zizivi::ShowSettings{.loop = LoopAsked()});
   console.PresentNow();
   input.Stop();
   return exit_code;

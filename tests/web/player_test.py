@@ -46,6 +46,11 @@ TIMING_DELTA_MS = 500
 PHONE_UPRIGHT = (390, 844)
 PHONE_SIDEWAYS = (844, 390)
 HINT = "Press a key, click or tap to go on."
+# A round of the show on a loop: the logo ripples this many cycles when no
+# key comes, and the credits stay this long before the next title.
+LOOP_RIPPLE_CYCLES = 24
+LOOP_CREDITS_MS = 5000
+LOOP_ROUND_MS = ACT1_MS + LOOP_RIPPLE_CYCLES * CYCLE_MS + LOOP_CREDITS_MS
 
 
 def native_still(at_ms=None, key_at_ms=NO_KEY_MS):
@@ -305,6 +310,40 @@ class PlayerTest(unittest.TestCase):
             preview = preview.convert("RGB")
         self.assertEqual(preview.size, (1200, 630))
         self.assertGreaterEqual(cell_match(preview, (180, 0, 840, 630), native_still(3000)), LEAST_CELL_MATCH)
+
+    def test_loop_plays_round_after_round(self):
+        title = native_still(3000).tobytes()
+        with self.browser() as browser:
+            browser.open(query="?loop")
+            self.wait_for_act(browser, "title")
+
+            def acts():
+                return [(act["act"], act["page_ms"]) for act in browser.script("return window.zizivi97.acts")]
+
+            # The first round with no key: its logo ends by itself.
+            browser.wait_for("return window.zizivi97.acts.length === 4", "the second round's title",
+                             timeout_s=LOOP_ROUND_MS / 1000 + browsers.WAIT_S)
+            browsers.wait_until(lambda: self.picture(browser) == title, "the title picture again")
+            self.assertEqual([act for act, _ in acts()], ["title", "logo", "credits", "title"])
+            [(_, title_ms), (_, logo_ms), (_, credits_ms), (_, again_ms)] = acts()
+            for (name, at_ms), expected_ms in [(("logo", logo_ms), ACT1_MS),
+                                               (("credits", credits_ms), ACT1_MS + LOOP_RIPPLE_CYCLES * CYCLE_MS),
+                                               (("title again", again_ms), LOOP_ROUND_MS)]:
+                self.assertAlmostEqual(at_ms - title_ms, expected_ms, delta=TIMING_DELTA_MS, msg=name)
+
+            # The second round: a key during the logo ends it at the end of
+            # that cycle, as in the show, and the loop goes on.
+            self.wait_for_act(browser, "logo")
+            self.assertEqual(browser.script("return document.getElementById('status').textContent"), HINT)
+            browser.press("Space")
+            browser.wait_for("return window.zizivi97.acts.length === 7", "the third round's title",
+                             timeout_s=ACT1_MS / 1000 + LOOP_CREDITS_MS / 1000 + browsers.WAIT_S)
+            [(_, logo_ms), (_, credits_ms), (_, again_ms)] = acts()[-3:]
+            self.assertEqual([act for act, _ in acts()[-3:]], ["logo", "credits", "title"])
+            self.assertLess(credits_ms - logo_ms, 4 * CYCLE_MS + TIMING_DELTA_MS, "the key did not end the logo")
+            self.assertAlmostEqual(again_ms - credits_ms, LOOP_CREDITS_MS, delta=TIMING_DELTA_MS)
+            self.assertIsNone(browser.script("return window.zizivi97.exitCode"))
+            self.assertEqual(browser.console_messages(), [])
 
     def test_embedded_in_a_frame_it_starts_on_a_click_and_takes_keys(self):
         embedding = os.path.join(self.folder, "embedding.html")

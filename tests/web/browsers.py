@@ -52,6 +52,35 @@ def decode_png(data):
         return image.convert("RGB")
 
 
+def start_chromium(home, width, height):
+    """Headless Chromium with its profile and HOME in `home`, driven by chromedriver."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for argument in ["--headless=new", "--disable-gpu", "--hide-scrollbars",
+                     "--disable-dev-shm-usage",  # containers have a small /dev/shm
+                     "--user-data-dir=" + os.path.join(home, "profile"), f"--window-size={width},{height}"]:
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # the sandbox refuses to run as root
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    service = ChromeService(shutil.which("chromedriver") or "/usr/bin/chromedriver",
+                            env=dict(os.environ, HOME=home))
+    return webdriver.Chrome(service=service, options=options)
+
+
+def native_still(native, at_ms=None, key_at_ms=60_000):
+    """The native program's picture at show time at_ms (by default the last),
+    with the key that ends the logo at key_at_ms, as a PIL image."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "still.png")
+        command = [native, "--record", path, "--key-at", str(key_at_ms)]
+        if at_ms is not None:
+            command += ["--at", str(at_ms)]
+        subprocess.run(command, check=True, capture_output=True, timeout=60)
+        with Image.open(path) as image:
+            return image.convert("RGB")
+
+
 class Xvfb:
     """A private X server; the display it took is read from -displayfd."""
 
@@ -105,18 +134,7 @@ class Browser:
     # Starting each engine.
 
     def _start_chromium(self):
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        for argument in ["--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--hide-scrollbars",
-                         "--user-data-dir=" + os.path.join(self.home, "profile"),
-                         f"--window-size={self.width},{self.height}"]:
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # the sandbox refuses to run as root
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        service = ChromeService(shutil.which("chromedriver") or "/usr/bin/chromedriver",
-                                                   env=dict(os.environ, HOME=self.home))
-        self.driver = webdriver.Chrome(service=service, options=options)
+        self.driver = start_chromium(self.home, self.width, self.height)
 
     def _start_firefox(self):
         self.bridge = subprocess.Popen(

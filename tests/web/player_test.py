@@ -14,7 +14,6 @@ import base64
 import gzip
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -54,15 +53,7 @@ LOOP_ROUND_MS = ACT1_MS + LOOP_RIPPLE_CYCLES * CYCLE_MS + LOOP_CREDITS_MS
 
 
 def native_still(at_ms=None, key_at_ms=NO_KEY_MS):
-    """The native program's picture at show time at_ms, as a PIL image."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "still.png")
-        command = [NATIVE, "--record", path, "--key-at", str(key_at_ms)]
-        if at_ms is not None:
-            command += ["--at", str(at_ms)]
-        subprocess.run(command, check=True, capture_output=True, timeout=60)
-        with Image.open(path) as image:
-            return image.convert("RGB")
+    return browsers.native_still(NATIVE, at_ms, key_at_ms)
 
 
 def cell_match(shown, box, native):

@@ -164,26 +164,34 @@ class PlayerTest(unittest.TestCase):
             self.wait_for_act(browser, "title")
             self.assertEqual(browser.script("return document.getElementById('status').textContent"), "")
             view_x, view_y = browser.centre_of("view")
-            # A double click toggles full screen (or the full window), and
-            # again; F11; a click during the title: none is the show's key.
+            # A double click toggles full screen (or the full window), the
+            # button leaves it; F11; a click during the title: none is the
+            # show's key.
             browser.click(view_x, view_y, count=2)
-            browser.wait_for("return document.documentElement.classList.contains('filling')", "full screen")
+            self.wait_for_filling(browser, True)
             browser.press("F11")
             browser.click(*browser.centre_of("full"))
-            browser.wait_for("return !document.documentElement.classList.contains('filling')", "no full screen")
-            view_x, view_y = browser.centre_of("view")
+            self.wait_for_filling(browser, False)
             browser.click(view_x, view_y)
 
             self.wait_for_act(browser, "logo")
             self.assertEqual(browser.script("return document.getElementById('status').textContent"), HINT)
             self.assertIn("logo", browser.script("return document.getElementById('view').getAttribute('aria-label')"))
             browser.click(view_x, view_y, count=2)
+            self.wait_for_filling(browser, True)
             browser.wait_for("const f = window.zizivi97.frames; return f[f.length - 1].show_ms > arguments[0]",
                              "three ripple cycles", ACT1_MS + 3 * CYCLE_MS + 100)
             self.assertEqual(browser.script("return window.zizivi97.act"), "logo",
                              "a gesture ended the logo")
+            # A key after the button was clicked is the show's again.
+            browser.click(*browser.centre_of("full"))
+            self.wait_for_filling(browser, False)
             browser.press("Space")
             self.assert_ends_with_credits(browser)
+
+    def wait_for_filling(self, browser, filling):
+        browser.wait_for("return document.documentElement.classList.contains('filling') === arguments[0]",
+                         "full screen" if filling else "no full screen", filling)
 
     def test_play_again_plays_the_show_from_the_title(self):
         title = native_still(3000).tobytes()

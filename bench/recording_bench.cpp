@@ -9,21 +9,17 @@
 
 #include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi {
 namespace {
 
 void RecordWholeShow(benchmark::State& state, const char* file_name) {
-  std::string folder = (std::filesystem::temp_directory_path() / "zizivi-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
+  const testing::TempFolder folder("bench");
   RecordingSettings options;
-  options.path = folder + "/" + file_name;
+  options.path = (folder / file_name).string();
   RecordingReport report;
   for (auto _ : state) report = WriteRecording(options, OpenFfmpegVideoEncoder);
-  std::filesystem::remove_all(folder);
   state.counters["x_real_time"] = benchmark::Counter(
       static_cast<double>(report.show_ms) / 1000.0 * static_cast<double>(state.iterations()),
       benchmark::Counter::kIsRate);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi {
 namespace {
@@ -17,11 +18,8 @@ using testing::RunCommand;
 
 CommandResult RunZizivi(const std::string& arguments) {
   // Standard output is not a terminal here, so nothing can start a show.
-  char folder[] = "/tmp/zizivi-options-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return {};
-  CommandResult result = RunCommand(std::string(ZIZIVI97_BINARY) + " " + arguments, folder);
-  std::filesystem::remove_all(folder);
-  return result;
+  const testing::TempFolder folder("options");
+  return RunCommand(std::string(ZIZIVI97_BINARY) + " " + arguments, folder.string());
 }
 
 std::string FirstLine(const std::string& text) {

@@ -192,13 +192,14 @@ struct FfmpegVideoEncoder::Ffmpeg {
   AVPacket* packet = nullptr;
 };
 
-FfmpegVideoEncoder::FfmpegVideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture)
+FfmpegVideoEncoder::FfmpegVideoEncoder(VideoFormat format, int frames_per_second,
+                                       PictureSize picture)
     : ffmpeg_(std::make_unique<Ffmpeg>()) {
   // Failures come back as errors and are reported in one line of our own.
   av_log_set_level(AV_LOG_QUIET);
   Ffmpeg& f = *ffmpeg_;
   const FormatChoice choice = ChoiceFor(format);
-  const VideoSize size = EncodedSize(format, picture);
+  const PictureSize size = EncodedSize(format, picture);
 
   Check(avformat_alloc_output_context2(&f.format, nullptr, choice.muxer, nullptr), "container");
   f.writer = f.file.OpenWriter();
@@ -313,7 +314,7 @@ void FfmpegVideoEncoder::SendFrame(bool end_of_stream) {
 }
 
 std::unique_ptr<VideoEncoder> OpenFfmpegVideoEncoder(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture) {
+                                                     PictureSize picture) {
   return std::make_unique<FfmpegVideoEncoder>(format, frames_per_second, picture);
 }
 

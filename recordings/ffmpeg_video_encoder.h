@@ -14,7 +14,7 @@ namespace zizivi {
 class FfmpegVideoEncoder final : public VideoEncoder {
  public:
   // Throws std::runtime_error when the encoder cannot be set up.
-  FfmpegVideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture);
+  FfmpegVideoEncoder(VideoFormat format, int frames_per_second, PictureSize picture);
   ~FfmpegVideoEncoder() override;
   FfmpegVideoEncoder(const FfmpegVideoEncoder&) = delete;
   FfmpegVideoEncoder& operator=(const FfmpegVideoEncoder&) = delete;
@@ -34,6 +34,6 @@ class FfmpegVideoEncoder final : public VideoEncoder {
 
 // An OpenVideoEncoder that encodes in this process.
 std::unique_ptr<VideoEncoder> OpenFfmpegVideoEncoder(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture);
+                                                     PictureSize picture);
 
 }  // namespace zizivi

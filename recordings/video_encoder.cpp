@@ -23,7 +23,7 @@ const VideoModuleFunctions& LoadVideoModule() {
 class ModuleVideoEncoder final : public VideoEncoder {
  public:
   ModuleVideoEncoder(const VideoModuleFunctions& module, VideoFormat format, int frames_per_second,
-                     VideoSize picture)
+                     PictureSize picture)
       : module_(module),
         encoder_(module.open(static_cast<int>(format), frames_per_second, picture.width_px,
                              picture.height_px, error_, sizeof error_)) {
@@ -51,14 +51,14 @@ class ModuleVideoEncoder final : public VideoEncoder {
   }
 
   const VideoModuleFunctions& module_;
-  char error_[kVideoErrorSize] = "";
+  char error_[kVideoModuleErrorSize] = "";
   void* encoder_;
 };
 
 }  // namespace
 
 std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture) {
+                                                     PictureSize picture) {
   // Loaded once and kept: FFmpeg's libraries may run code at exit.
   static const VideoModuleFunctions& module = LoadVideoModule();
   return std::make_unique<ModuleVideoEncoder>(module, format, frames_per_second, picture);

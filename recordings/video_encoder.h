@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "recordings/picture_size.h"
 #include "vga/vga_renderer.h"
 
 namespace zizivi {
@@ -17,12 +18,8 @@ enum class VideoFormat {
   kWebm,
 };
 
-struct VideoSize {
-  int width_px = 0, height_px = 0;
-};
-
 // The encoded size of pictures of `picture` size.
-constexpr VideoSize EncodedSize(VideoFormat format, VideoSize picture) {
+constexpr PictureSize EncodedSize(VideoFormat format, PictureSize picture) {
   const int repeat = format == VideoFormat::kMp4 ? 2 : 1;  // MP4: each pixel becomes 2 x 2
   return {picture.width_px * repeat, picture.height_px * repeat};
 }
@@ -44,11 +41,11 @@ class VideoEncoder {
 // Throws std::runtime_error when it cannot.
 using OpenVideoEncoder = std::unique_ptr<VideoEncoder> (*)(VideoFormat format,
                                                            int frames_per_second,
-                                                           VideoSize picture);
+                                                           PictureSize picture);
 
 // The encoder of the video module, loaded on first use (video_module.h says
 // why the encoder is a module).
 std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture);
+                                                     PictureSize picture);
 
 }  // namespace zizivi

@@ -4,21 +4,12 @@
 
 namespace zizivi {
 
-namespace {
-
-VideoSize PictureSizeOf(PictureShape shape) {
-  const PictureSize size = RecordedPictureSize(shape);
-  return {size.width_px, size.height_px};
-}
-
-}  // namespace
-
 VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
                          PictureShape shape, OpenVideoEncoder open_encoder)
     : file_(file),
       format_(format),
       shape_(shape),
-      encoder_(open_encoder(format, frames_per_second, PictureSizeOf(shape))),
+      encoder_(open_encoder(format, frames_per_second, RecordedPictureSize(shape))),
       frames_per_second_(frames_per_second) {}
 
 void VideoWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
@@ -40,7 +31,7 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
 }
 
 std::string VideoWriter::Summary() const {
-  const VideoSize size = EncodedSize(format_, PictureSizeOf(shape_));
+  const PictureSize size = EncodedSize(format_, RecordedPictureSize(shape_));
   return std::to_string(encoder_->frames()) + " frames at " + std::to_string(frames_per_second_) +
          " a second, " + std::to_string(size.width_px) + " x " + std::to_string(size.height_px);
 }

@@ -8,6 +8,7 @@
 
 namespace zizivi {
 
+// The module's file and the function it exports.
 inline constexpr char kVideoModuleFile[] = "zizivi97-video.so";
 inline constexpr char kVideoModuleEntryName[] = "zizivi97_video_encoder_functions";
 
@@ -30,6 +31,6 @@ struct VideoModuleFunctions {
 };
 }
 using VideoModuleEntry = const VideoModuleFunctions* (*)();
-inline constexpr std::size_t kVideoErrorSize = 512;
+inline constexpr std::size_t kVideoModuleErrorSize = 512;
 
 }  // namespace zizivi

@@ -169,7 +169,7 @@ TEST_F(DebPackages, DescriptionAndChangelogNameEveryFormat) {
 }
 
 // Lintian with its informational and pedantic tags: no error, no warning, and
-// the program and both modules hardened as Debian builds them.
+// the program and both modules stripped and hardened as Debian builds them.
 TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
   std::string debs;
   for (const std::string& deb : debs_) debs += " " + deb;
@@ -177,6 +177,8 @@ TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
       RunCommand("lintian -I --pedantic --fail-on error,warning" + debs, folder_);
   EXPECT_EQ(lintian.exit_code, 0) << lintian.out << lintian.err;
   EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
+  // Stripped as Debian strips: no compiler ident or .note section left.
+  EXPECT_EQ(lintian.out.find("binary-has-unneeded-section"), std::string::npos) << lintian.out;
   // The sanitizers' and the fuzzer's builds are not hardened.
   if (!ZIZIVI_HARDENED) return;
   for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-pie",

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "recordings/recording_formats.h"
@@ -40,6 +41,7 @@ struct Typed {
   bool loop = false;
   std::string aspect;
   std::string color;
+  bool top_left = false;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
@@ -86,10 +88,13 @@ const OptionEntry kOptions[] = {
      "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
      "400, a pixel a dot)",
      kAspect},
-    {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
+    {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
-     "also for a FORMATS recording",
+     "also for a FORMATS recording (--colour is the same)",
      kColour},
+    {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
+     "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
+     "rest as it is (default: in the middle, the rest black)"},
 };
 
 struct WholeNumberRange {
@@ -241,6 +246,9 @@ class Checker {
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
       if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
+    if (typed_.top_left && (typed_.window || Given("--record"))) {
+      return UsageError{"--top-left is for the terminal only"};
+    }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
     for (const char* name : {"--key-at", "--at"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
@@ -251,7 +259,9 @@ class Checker {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale, typed_.loop};
     }
-    return TerminalSettings{frames_per_second, colour_choice, typed_.loop};
+    return TerminalSettings{
+        frames_per_second, colour_choice, typed_.loop,
+        typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
   }
 
  private:
@@ -305,6 +315,15 @@ class Checker {
   const Typed& typed_;
 };
 
+// What is wrong with the first argument the parser did not take, or "".
+std::string FirstExtra(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return "";
+  const std::string& first = extras.front();
+  const bool looks_like_option = first.size() > 1 && first[0] == '-';
+  return (looks_like_option ? "unknown option " : "unexpected argument ") + Quoted(first);
+}
+
 }  // namespace
 
 Request ReadCommandLine(int argc, const char* const* argv) {
@@ -316,8 +335,10 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return HelpWanted{};
   } catch (const CLI::CallForVersion&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return VersionWanted{};
   } catch (const CLI::ArgumentMismatch& error) {
     return UsageError{Quoted(OptionNamedIn(error.what())) + " needs a value"};
@@ -331,26 +352,35 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     return UsageError{Quoted(error.what())};
   }
-  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
-    const std::string& first = extras.front();
-    const bool looks_like_option = first.size() > 1 && first[0] == '-';
-    return UsageError{(looks_like_option ? "unknown option " : "unexpected argument ") +
-                      Quoted(first)};
-  }
+  if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
   return Checker(app, typed).Check();
 }
+
+namespace {
+
+// An option's names as --help shows them: "-h, --help", "--fps N". A second
+// long name is another spelling, told in the option's help.
+std::string ShownNames(const OptionEntry& entry) {
+  std::string names;
+  std::istringstream all(entry.names);
+  bool long_name_shown = false;
+  for (std::string name; std::getline(all, name, ',');) {
+    const bool long_name = name.rfind("--", 0) == 0;
+    if (long_name && long_name_shown) continue;
+    long_name_shown = long_name_shown || long_name;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
+  return names;
+}
+
+}  // namespace
 
 std::string HelpText() {
   constexpr std::size_t kHelpColumn = 20;
   std::string help = std::string(kUsageLine) + kAbout + "\nOptions:\n";
   for (const OptionEntry& entry : kOptions) {
-    std::string names = entry.names;
-    std::replace(names.begin(), names.end(), ',', ' ');
-    if (const std::size_t space = names.find(' '); space != std::string::npos) {
-      names.insert(space, ",");
-    }
-    if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
-    std::string line = "  " + names;
+    std::string line = "  " + ShownNames(entry);
     line += std::string(std::max<std::size_t>(2, kHelpColumn - std::min(kHelpColumn, line.size())),
                         ' ');
     const std::string text = WrappedText(OptionHelp(entry), kHelpWidth - kHelpColumn);

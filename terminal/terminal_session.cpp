@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace zizivi {
 
@@ -13,21 +14,24 @@ constexpr int64_t kNsPerS = 1'000'000'000;
 // Where the cursor is left when a signal ends the show: below the show when
 // the terminal has room, else on its last row. A signal may cut a frame
 // that began synchronized output, and then ends it too.
-std::string SignalRestoreBytes(TerminalSize size, ColourMode mode, bool synchronized_output_open) {
+std::string SignalRestoreBytes(TerminalSize size, const EncodeOptions& options,
+                               bool synchronized_output_open) {
   TerminalFrame frame;
-  frame.cursor = {1, std::min(size.rows, kRows + 1)};
-  return EncodeSessionEnd(frame, mode, synchronized_output_open);
+  frame.cursor = {1, PaintsBlackField(options) ? kRows + 1 : std::min(size.rows, kRows + 1)};
+  return EncodeSessionEnd(frame, options, synchronized_output_open);
 }
 
 }  // namespace
 
 TerminalSession::TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size,
-                                 int frames_per_second)
+                                 int frames_per_second, ScreenPlacement placement)
     : clock_(ports.clock),
       line_(ports.line),
       signals_(ports.signals),
       encoder_({colour_mode}),
+      placement_(placement),
       size_(size),
+      tallest_rows_(size.rows),
       frame_interval_ns_(frames_per_second > 0 ? kNsPerS / frames_per_second : 0) {
   Resize(size);
 }
@@ -53,7 +57,7 @@ void TerminalSession::End() {
     WriteFrame(encoder_.Encode(held_frame_));
   }
   const TerminalFrame* last = encoder_.last_sent();
-  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
+  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options(),
                         synchronized_output_open_));
 }
 
@@ -127,13 +131,19 @@ void TerminalSession::SendHeldFrameIfFree() {
   SendFrame(encoder_.Encode(held_frame_));
 }
 
-// A frame, after a resize or resume what lies beyond the screen blanked,
-// and the flow-control query, in one write.
+// A frame, after a resize or resume what lies beyond the screen blanked
+// (a black field is painted by the whole frame itself), and the
+// flow-control query, in one write.
 void TerminalSession::SendFrame(std::string_view frame_bytes) {
   out_.clear();
   if (repaint_due_) {
     repaint_due_ = false;
-    out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+    if (rows_to_scroll_back_ > 0) {
+      out_ += EncodeScrollIntoScrollback(size_.rows, std::exchange(rows_to_scroll_back_, 0));
+    }
+    if (!PaintsBlackField(encoder_.options())) {
+      out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+    }
   }
   if (frame_bytes.empty() && out_.empty()) return;
   out_ += frame_bytes;
@@ -196,12 +206,17 @@ void TerminalSession::AwaitOutstandingAnswers() {
 
 void TerminalSession::Resize(TerminalSize size) {
   size_ = size;
-  encoder_.SetVisibleArea(std::min(size.columns, kColumns), std::min(size.rows, kRows));
+  if (size.rows > tallest_rows_) {
+    rows_to_scroll_back_ += size.rows - tallest_rows_;
+    tallest_rows_ = size.rows;
+  }
+  encoder_.SetOptions(
+      OptionsForTerminal(encoder_.options().colour_mode, size.columns, size.rows, placement_));
   line_.SetRestoreBytes(RestoreBytes(synchronized_output_open_));
 }
 
 std::string TerminalSession::RestoreBytes(bool synchronized_output_open) const {
-  return SignalRestoreBytes(size_, encoder_.options().colour_mode, synchronized_output_open);
+  return SignalRestoreBytes(size_, encoder_.options(), synchronized_output_open);
 }
 
 void TerminalSession::MarkForRepaint() {

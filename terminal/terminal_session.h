@@ -28,7 +28,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
     SignalEvents& signals;
   };
   // `frames_per_second` as the console is given: repaints keep to it too.
-  TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second);
+  TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second,
+                  ScreenPlacement placement = ScreenPlacement::kCentred);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -70,7 +71,14 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   TerminalLine& line_;
   SignalEvents& signals_;
   TerminalEncoder encoder_;
+  ScreenPlacement placement_;
   TerminalSize size_;
+  // Terminals that grow taller bring lines of their scrollback back onto
+  // the screen (tmux does), where a repaint would overwrite them: the
+  // repaint first scrolls as many lines back as the terminal has grown
+  // beyond the tallest it was.
+  int tallest_rows_ = 0;
+  int rows_to_scroll_back_ = 0;
   KeyParser keys_;
   FlowControl flow_;
   // The newest screen, while the terminal is still taking the last frame.

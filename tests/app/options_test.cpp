@@ -54,6 +54,23 @@ TEST(Options, HelpFitsAnEightyColumnTerminal) {
   }
 }
 
+// --colour is --color: the same recording, byte for byte but the header's
+// time of recording.
+TEST(Options, ColourIsColor) {
+  char folder[] = "/tmp/zizivi-options-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string program = ZIZIVI97_BINARY;
+  EXPECT_EQ(RunCommand(program + " --record color.cast --color 16", folder).exit_code, 0);
+  EXPECT_EQ(RunCommand(program + " --record colour.cast --colour 16", folder).exit_code, 0);
+  const auto events = [&folder](const char* name) {
+    const std::string text = testing::ReadFile(std::string(folder) + "/" + name);
+    return text.substr(std::min(text.size(), text.find('\n')));
+  };
+  EXPECT_GT(events("color.cast").size(), 1000u);
+  EXPECT_TRUE(events("color.cast") == events("colour.cast"));
+  std::filesystem::remove_all(folder);
+}
+
 struct UsageErrorCase {
   const char* name;
   const char* arguments;
@@ -144,7 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
                        "--aspect 16:9: must be 4:3"},
         UsageErrorCase{"aspect_for_a_cast", "--record x.cast --aspect 4:3",
                        "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
-        UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"}),
+        UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"},
+        // The docs spell it colour: so may the user.
+        UsageErrorCase{"colour_unknown", "--colour 88",
+                       "--color 88: must be auto, 24bit, 256 or 16"},
+        UsageErrorCase{"colour_in_a_window", "--window --colour 16",
+                       "--color is for the terminal and .cast recordings only"},
+        // Help and version take nothing with them.
+        UsageErrorCase{"help_with_a_stray_argument", "--help extra", "unexpected argument extra"},
+        UsageErrorCase{"help_with_an_unknown_option", "-h --bogus", "unknown option --bogus"},
+        UsageErrorCase{"version_with_a_stray_argument", "--version x", "unexpected argument x"},
+        UsageErrorCase{"top_left_in_a_window", "--window --top-left",
+                       "--top-left is for the terminal only"},
+        UsageErrorCase{"top_left_for_a_recording", "--record x.cast --top-left",
+                       "--top-left is for the terminal only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

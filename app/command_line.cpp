@@ -34,6 +34,7 @@ constexpr char kAbout[] =
 struct Typed {
   std::string fps;
   bool window = false;
+  bool root = false;
   std::string scale;
   std::string record;
   std::string key_at;
@@ -70,6 +71,9 @@ const OptionEntry kOptions[] = {
      "most frames a second sent to the display\n(1 to 1000, default 60)"},
     {Kind::kFlag, "--window", "", nullptr, &Typed::window,
      "show it in a window that looks like VGA text mode"},
+    {Kind::kFlag, "--root", "", nullptr, &Typed::root,
+     "as an XScreenSaver hack: loop in the window XSCREENSAVER_WINDOW names, else the root "
+     "window, taking no keys"},
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
@@ -254,7 +258,9 @@ class Checker {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
-    if (typed_.window && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (typed_.window && typed_.root) return UsageError{"--window and --root do not go together"};
+    if ((typed_.window || typed_.root) && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (typed_.root) return WindowSettings{frames_per_second, 0, true, true};
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale, typed_.loop};
@@ -274,6 +280,7 @@ class Checker {
   Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     if (typed_.window) return UsageError{"--window and --record do not go together"};
+    if (typed_.root) return UsageError{"--root and --record do not go together"};
     const RecordingFormat* format = RecordingFormatOf(typed_.record);
     if (format == nullptr) {
       return UsageError{"--record " + Quoted(typed_.record) +

@@ -11,6 +11,7 @@ struct WindowSettings {
   int frames_per_second = 60;
   int scale = 0;  // 0: as large as fits the desktop; else N x 720 x 400 pixels
   bool loop = false;
+  bool screensaver = false;  // in the screensaver's window, taking no keys
 };
 
 static_assert(std::is_standard_layout_v<WindowSettings> &&

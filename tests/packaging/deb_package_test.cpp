@@ -92,13 +92,18 @@ std::vector<std::string> DebPackages::debs_;
 
 TEST_F(DebPackages, EachIsNamedByVersionAndArchitectureAndHoldsItsFilesOnly) {
   std::vector<std::string> expected_debs;
+  std::vector<std::string> links;
   for (const PackageFiles& package : FilesOfEachPackage()) {
     expected_debs.push_back(Deb(package.package));
     std::vector<std::string> files;
     std::istringstream listing(
         RunCommand("dpkg-deb --contents " + Deb(package.package), folder_).out);
     for (std::string line; std::getline(listing, line);) {
-      if (line[0] != 'd') files.push_back(line.substr(line.find("./") + 2));
+      if (line[0] == 'd') continue;
+      // A link is listed as "path -> target".
+      files.push_back(line.substr(line.find("./") + 2, line.find(" -> ") - line.find("./") - 2));
+      if (line[0] == 'l')
+        links.push_back(files.back() + " -> " + line.substr(line.find(" -> ") + 4));
     }
     std::sort(files.begin(), files.end());
     std::vector<std::string> expected;
@@ -107,6 +112,9 @@ TEST_F(DebPackages, EachIsNamedByVersionAndArchitectureAndHoldsItsFilesOnly) {
   }
   std::sort(expected_debs.begin(), expected_debs.end());
   EXPECT_EQ(debs_, expected_debs);
+  // The one link: XScreenSaver's hack, relative, to the program.
+  EXPECT_EQ(links, std::vector<std::string>{kPrefix + ZIZIVI_INSTALL_HACKDIR "/zizivi97 -> ../../" +
+                                            ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97"});
 }
 
 // The program's package needs neither SDL2 nor FFmpeg; each module's package

@@ -89,6 +89,12 @@ zizivi97 --record show.mp4 --key-at 0
 [[ "$(head -c 8 show.mp4 | tail -c 4)" == ftyp ]] || fail "show.mp4 is no MP4"
 rm show.mp4
 
+# XScreenSaver's hack is the program, by a link in the hacks' folder.
+hack=/usr/libexec/xscreensaver/zizivi97
+[[ "$(readlink -f "$hack")" == /usr/games/zizivi97 ]] || fail "$hack is not the program"
+"$hack" --version
+[[ -f /usr/share/xscreensaver/config/zizivi97.xml ]] || fail "no hack description"
+
 # The window test's own tools come after the counts.
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool >/dev/null
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

@@ -44,6 +44,7 @@ struct Typed {
   bool loop = false;
   std::string aspect;
   std::string color;
+  std::string codec;
   bool top_left = false;
 };
 
@@ -93,13 +94,15 @@ const OptionEntry kOptions[] = {
      "recording: play forever instead of once",
      kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
-     "400, a pixel a dot)",
+     "with a FORMATS recording: 720 x 540 square pixels, the shape the monitor showed "
+     "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
     {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
      "also for a FORMATS recording (--colour is the same)",
      kColour},
+    {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
+     "with a FORMATS recording: its video codec, if not the first that --record names", kCodec},
     {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
      "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
      "rest as it is (default: in the middle, the rest black)"},
@@ -221,6 +224,7 @@ const RecordingOptionRule kRecordingOptionRules[] = {
     {kAspect, "--aspect", ""},
     kColourRule,
     {kFps, "--fps", "the terminal, the window and "},
+    {kCodec, "--codec", ""},
 };
 
 // The message for an option typed with a format that does not take it.
@@ -258,7 +262,7 @@ class Checker {
       return UsageError{"--top-left is for the terminal only"};
     }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
-    for (const char* name : {"--key-at", "--at"}) {
+    for (const char* name : {"--key-at", "--at", "--codec"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
@@ -307,6 +311,13 @@ class Checker {
     settings.frames_per_second = frames_per_second;
     settings.loop = typed_.loop;
     settings.colour_choice = colour_choice;
+    if (Given("--codec")) {
+      if (std::find(format->codecs.begin(), format->codecs.end(), typed_.codec) ==
+          format->codecs.end()) {
+        return UsageError{"--codec " + Quoted(typed_.codec) + ": must be " + CodecList(*format)};
+      }
+      settings.codec = typed_.codec;
+    }
     if (Given("--aspect")) {
       if (typed_.aspect != "4:3") {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};

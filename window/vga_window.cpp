@@ -161,11 +161,12 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   return std::unique_ptr<VgaWindow>(new VgaWindow(scale, std::move(session), Input::kKeys));
 }
 
-std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(std::string& error) {
+std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(uint64_t window_id,
+                                                            std::string& error) {
   LibraryStderrKeptOff library_stderr;
   if (!StartVideo("x11", error)) return nullptr;
   auto session = std::make_unique<SdlSession>();
-  const std::optional<uint64_t> id = ScreensaverWindow(error);
+  const std::optional<uint64_t> id = ScreensaverWindow(window_id, error);
   if (!id) return nullptr;
   session->window =
       SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(*id)));

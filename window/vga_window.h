@@ -25,10 +25,10 @@ class VgaWindow {
   // resizable. scale N: exactly N * 720 x N * 400 with square pixels.
   // Nothing, and `error` says why, when there is no display to open it on.
   static std::unique_ptr<VgaWindow> Open(int scale, std::string& error);
-  // In the window a screensaver gives its hack (XSCREENSAVER_WINDOW, else
-  // the root window), the picture as large as fits in the monitor's shape.
-  // It takes no keys: the screensaver has them.
-  static std::unique_ptr<VgaWindow> OpenScreensaverWindow(std::string& error);
+  // In the window a screensaver gives its hack (`window_id`, unless 0; else
+  // XSCREENSAVER_WINDOW; else the root window), the picture as large as fits
+  // in the monitor's shape. It takes no keys: the screensaver has them.
+  static std::unique_ptr<VgaWindow> OpenScreensaverWindow(uint64_t window_id, std::string& error);
   ~VgaWindow();
   VgaWindow(const VgaWindow&) = delete;
   VgaWindow& operator=(const VgaWindow&) = delete;

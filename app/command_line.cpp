@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string_view>
 
 #include "recordings/recording_formats.h"
 #include "screen/utf8.h"
+#include "window/window_id.h"
 
 namespace zizivi {
 
@@ -33,6 +35,8 @@ constexpr char kAbout[] =
 struct Typed {
   std::string fps;
   bool window = false;
+  bool root = false;
+  std::string window_id;
   std::string scale;
   std::string record;
   std::string key_at;
@@ -40,6 +44,8 @@ struct Typed {
   bool loop = false;
   std::string aspect;
   std::string color;
+  std::string codec;
+  bool top_left = false;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
@@ -68,6 +74,11 @@ const OptionEntry kOptions[] = {
      "most frames a second sent to the display\n(1 to 1000, default 60)"},
     {Kind::kFlag, "--window", "", nullptr, &Typed::window,
      "show it in a window that looks like VGA text mode"},
+    {Kind::kFlag, "--root", "", nullptr, &Typed::root,
+     "as an XScreenSaver hack: loop in the window XSCREENSAVER_WINDOW names, else the root "
+     "window, taking no keys"},
+    {Kind::kValue, "--window-id", "ID", &Typed::window_id, nullptr,
+     "with --root: draw in the X window ID instead (xscreensaver-settings' preview)"},
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
@@ -83,13 +94,18 @@ const OptionEntry kOptions[] = {
      "recording: play forever instead of once",
      kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
-     "400, a pixel a dot)",
+     "with a FORMATS recording: 720 x 540 square pixels, the shape the monitor showed "
+     "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
-    {Kind::kValue, "--color", "MODE", &Typed::color, nullptr,
+    {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
-     "also for a FORMATS recording",
+     "also for a FORMATS recording (--colour is the same)",
      kColour},
+    {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
+     "with a FORMATS recording: its video codec, if not the first that --record names", kCodec},
+    {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
+     "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
+     "rest as it is (default: in the middle, the rest black)"},
 };
 
 struct WholeNumberRange {
@@ -208,6 +224,7 @@ const RecordingOptionRule kRecordingOptionRules[] = {
     {kAspect, "--aspect", ""},
     kColourRule,
     {kFps, "--fps", "the terminal, the window and "},
+    {kCodec, "--codec", ""},
 };
 
 // The message for an option typed with a format that does not take it.
@@ -241,17 +258,32 @@ class Checker {
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
       if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
+    if (typed_.top_left && (typed_.window || Given("--record"))) {
+      return UsageError{"--top-left is for the terminal only"};
+    }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
-    for (const char* name : {"--key-at", "--at"}) {
+    for (const char* name : {"--key-at", "--at", "--codec"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
-    if (typed_.window && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (typed_.window && typed_.root) return UsageError{"--window and --root do not go together"};
+    if ((typed_.window || typed_.root) && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (Given("--window-id") && !typed_.root) return UsageError{"--window-id is for --root only"};
+    if (typed_.root) {
+      std::optional<uint64_t> window_id;
+      if (Given("--window-id") && !(window_id = WindowIdFrom(typed_.window_id))) {
+        return UsageError{"--window-id " + Quoted(typed_.window_id) +
+                          ": must be an X window id, as 0x1a00007"};
+      }
+      return WindowSettings{frames_per_second, 0, true, true, window_id.value_or(0)};
+    }
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale, typed_.loop};
     }
-    return TerminalSettings{frames_per_second, colour_choice, typed_.loop};
+    return TerminalSettings{
+        frames_per_second, colour_choice, typed_.loop,
+        typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
   }
 
  private:
@@ -264,6 +296,7 @@ class Checker {
   Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     if (typed_.window) return UsageError{"--window and --record do not go together"};
+    if (typed_.root) return UsageError{"--root and --record do not go together"};
     const RecordingFormat* format = RecordingFormatOf(typed_.record);
     if (format == nullptr) {
       return UsageError{"--record " + Quoted(typed_.record) +
@@ -278,6 +311,13 @@ class Checker {
     settings.frames_per_second = frames_per_second;
     settings.loop = typed_.loop;
     settings.colour_choice = colour_choice;
+    if (Given("--codec")) {
+      if (std::find(format->codecs.begin(), format->codecs.end(), typed_.codec) ==
+          format->codecs.end()) {
+        return UsageError{"--codec " + Quoted(typed_.codec) + ": must be " + CodecList(*format)};
+      }
+      settings.codec = typed_.codec;
+    }
     if (Given("--aspect")) {
       if (typed_.aspect != "4:3") {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
@@ -305,6 +345,15 @@ class Checker {
   const Typed& typed_;
 };
 
+// What is wrong with the first argument the parser did not take, or "".
+std::string FirstExtra(const CLI::App& app) {
+  const std::vector<std::string> extras = app.remaining();
+  if (extras.empty()) return "";
+  const std::string& first = extras.front();
+  const bool looks_like_option = first.size() > 1 && first[0] == '-';
+  return (looks_like_option ? "unknown option " : "unexpected argument ") + Quoted(first);
+}
+
 }  // namespace
 
 Request ReadCommandLine(int argc, const char* const* argv) {
@@ -316,8 +365,10 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return HelpWanted{};
   } catch (const CLI::CallForVersion&) {
+    if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
     return VersionWanted{};
   } catch (const CLI::ArgumentMismatch& error) {
     return UsageError{Quoted(OptionNamedIn(error.what())) + " needs a value"};
@@ -331,26 +382,35 @@ Request ReadCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& error) {
     return UsageError{Quoted(error.what())};
   }
-  if (const std::vector<std::string> extras = app.remaining(); !extras.empty()) {
-    const std::string& first = extras.front();
-    const bool looks_like_option = first.size() > 1 && first[0] == '-';
-    return UsageError{(looks_like_option ? "unknown option " : "unexpected argument ") +
-                      Quoted(first)};
-  }
+  if (const std::string extra = FirstExtra(app); !extra.empty()) return UsageError{extra};
   return Checker(app, typed).Check();
 }
+
+namespace {
+
+// An option's names as --help shows them: "-h, --help", "--fps N". A second
+// long name is another spelling, told in the option's help.
+std::string ShownNames(const OptionEntry& entry) {
+  std::string names;
+  std::istringstream all(entry.names);
+  bool long_name_shown = false;
+  for (std::string name; std::getline(all, name, ',');) {
+    const bool long_name = name.rfind("--", 0) == 0;
+    if (long_name && long_name_shown) continue;
+    long_name_shown = long_name_shown || long_name;
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
+  return names;
+}
+
+}  // namespace
 
 std::string HelpText() {
   constexpr std::size_t kHelpColumn = 20;
   std::string help = std::string(kUsageLine) + kAbout + "\nOptions:\n";
   for (const OptionEntry& entry : kOptions) {
-    std::string names = entry.names;
-    std::replace(names.begin(), names.end(), ',', ' ');
-    if (const std::size_t space = names.find(' '); space != std::string::npos) {
-      names.insert(space, ",");
-    }
-    if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
-    std::string line = "  " + names;
+    std::string line = "  " + ShownNames(entry);
     line += std::string(std::max<std::size_t>(2, kHelpColumn - std::min(kHelpColumn, line.size())),
                         ' ');
     const std::string text = WrappedText(OptionHelp(entry), kHelpWidth - kHelpColumn);

@@ -18,14 +18,19 @@ namespace zizivi {
 namespace {
 
 void EncodeRepeatedly(benchmark::State& state, const TerminalFrame* before,
-                      const TerminalFrame& after, ColourMode mode = ColourMode::kTrueColour) {
+                      const TerminalFrame& after, const EncodeOptions& options) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const std::string encoded = EncodeFrame(before, after, {mode});
+    const std::string encoded = EncodeFrame(before, after, options);
     bytes = encoded.size();
     benchmark::DoNotOptimize(encoded.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void EncodeRepeatedly(benchmark::State& state, const TerminalFrame* before,
+                      const TerminalFrame& after, ColourMode mode = ColourMode::kTrueColour) {
+  EncodeRepeatedly(state, before, after, EncodeOptions{mode});
 }
 
 // The worst case: every cell a colour of its own, foreground and background.
@@ -47,6 +52,14 @@ TerminalFrame LogoFrame(testing::VirtualConsole& vc) {
   return CaptureFrame(vc.console.screen());
 }
 
+// One ripple step on the logo: entries 2 and 7 rewritten, every ring cell
+// recoloured.
+TerminalFrame RippleStep(testing::VirtualConsole& vc) {
+  vc.console.SetDacColor(7, 0, 20, 0);
+  vc.console.SetDacColor(2, 0, 44, 0);
+  return CaptureFrame(vc.console.screen());
+}
+
 void BM_FullRepaintEveryCellItsOwnColour(benchmark::State& state) {
   EncodeRepeatedly(state, nullptr, EveryCellItsOwnColour(),
                    static_cast<ColourMode>(state.range(0)));
@@ -59,17 +72,41 @@ void BM_FullRepaintLogo(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaintLogo)->Arg(0)->Arg(1)->ArgName("indexed256");
 
-// One ripple step on the logo: entries 2 and 7 rewritten, every ring cell
-// recoloured; on the Linux console (mode 4), two palette entries instead.
+// The ripple step in each colour mode; on the Linux console (mode 4), two
+// palette entries instead of the ring cells.
 void BM_RippleStepOnLogo(benchmark::State& state) {
   testing::VirtualConsole vc({testing::KeyAt(0)});
   const TerminalFrame before = LogoFrame(vc);
-  vc.console.SetDacColor(7, 0, 20, 0);
-  vc.console.SetDacColor(2, 0, 44, 0);
-  EncodeRepeatedly(state, &before, CaptureFrame(vc.console.screen()),
-                   static_cast<ColourMode>(state.range(0)));
+  EncodeRepeatedly(state, &before, RippleStep(vc), static_cast<ColourMode>(state.range(0)));
 }
 BENCHMARK(BM_RippleStepOnLogo)->DenseRange(0, 4)->ArgName("mode");
+
+// The ripple step and the whole logo in a terminal of the given size, the
+// screen in the middle of a black field: a step must cost what it costs at
+// 80 x 25; only a whole frame paints the field.
+void BM_RippleStepInATerminalOfSize(benchmark::State& state) {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  const TerminalFrame before = LogoFrame(vc);
+  const TerminalFrame after = RippleStep(vc);
+  EncodeRepeatedly(state, &before, after,
+                   OptionsForTerminal(ColourMode::kTrueColour, static_cast<int>(state.range(0)),
+                                      static_cast<int>(state.range(1)), ScreenPlacement::kCentred));
+}
+BENCHMARK(BM_RippleStepInATerminalOfSize)
+    ->Args({80, 25})
+    ->Args({200, 60})
+    ->ArgNames({"columns", "rows"});
+
+void BM_FullRepaintLogoInATerminalOfSize(benchmark::State& state) {
+  testing::VirtualConsole vc({testing::KeyAt(0)});
+  EncodeRepeatedly(state, nullptr, LogoFrame(vc),
+                   OptionsForTerminal(ColourMode::kTrueColour, static_cast<int>(state.range(0)),
+                                      static_cast<int>(state.range(1)), ScreenPlacement::kCentred));
+}
+BENCHMARK(BM_FullRepaintLogoInATerminalOfSize)
+    ->Args({80, 25})
+    ->Args({200, 60})
+    ->ArgNames({"columns", "rows"});
 
 // A palette write that recolours N cells, as N blocks spread over the
 // screen (every cell 2000 / N apart).

@@ -38,8 +38,8 @@ class CheckedTerminal final : public zizivi::Display {
 
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
     const std::string& bytes = encoder_.Encode(screen);
-    const bool linux_console =
-        encoder_.options().colour_mode == zizivi::ColourMode::kLinuxConsolePalette;
+    const zizivi::ColourModeTraits traits = zizivi::TraitsOf(encoder_.options().colour_mode);
+    const bool linux_console = traits.sets_console_palette;
     if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes, linux_console);
         !unsafe.empty()) {
       Fail("unsafe output: " + unsafe);
@@ -48,7 +48,7 @@ class CheckedTerminal final : public zizivi::Display {
     // The emulator resolves indices to its own palette, so only 24-bit
     // frames and the Linux console's own palette can be compared colour for
     // colour.
-    if (encoder_.options().colour_mode != zizivi::ColourMode::kTrueColour && !linux_console) {
+    if (traits.codes != zizivi::ColourCodes::kRgb && !traits.codes_are_colour_numbers) {
       return;
     }
     if (std::string difference = CompareWithModel(terminal_.screen(), screen);

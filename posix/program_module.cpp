@@ -7,7 +7,7 @@
 
 namespace zizivi {
 
-void* OpenProgramModule(const char* file_name, std::string& error) {
+void* OpenProgramModule(const char* file_name, const char* package, std::string& error) {
   std::error_code read_error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", read_error);
   if (read_error) {
@@ -16,6 +16,10 @@ void* OpenProgramModule(const char* file_name, std::string& error) {
   }
   const std::string path =
       (program.parent_path() / ZIZIVI_MODULE_DIR_FROM_PROGRAM / file_name).lexically_normal();
+  if (!std::filesystem::exists(path, read_error)) {
+    error = std::string("the ") + package + " package is not installed";
+    return nullptr;
+  }
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) error = dlerror();
   return module;

@@ -11,9 +11,10 @@ namespace zizivi {
 // the running program (the installed folders' relation, which the build tree
 // repeats), never on a search path or in the working directory, so nothing
 // outside can change what is loaded. Returns the handle, or nullptr with why
-// in `error`. A module stays loaded to the end: its libraries may run code at
-// exit.
-void* OpenProgramModule(const char* file_name, std::string& error);
+// in `error`: where the module is not there at all, that its `package` (the
+// one that installs it) is not installed. A module stays loaded to the end:
+// its libraries may run code at exit.
+void* OpenProgramModule(const char* file_name, const char* package, std::string& error);
 
 // The function `name` of a module opened above, or nullptr with why in `error`.
 void* ModuleFunction(void* module, const char* name, std::string& error);

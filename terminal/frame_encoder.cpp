@@ -54,49 +54,49 @@ void AppendCursorPosition(std::string& out, CursorPosition at) {
 // index is looked up once per colour, not once per cell.
 class ColourKeys {
  public:
-  explicit ColourKeys(ColourMode mode) : mode_(mode) {}
+  explicit ColourKeys(ColourMode mode) : traits_(TraitsOf(mode)) {}
 
-  ColourMode mode() const { return mode_; }
+  const ColourModeTraits& traits() const { return traits_; }
 
   int Foreground(const TerminalCell& cell) {
-    if (mode_ == ColourMode::kLinuxConsolePalette) return AnsiIndexOfColour(cell.foreground_number);
+    if (traits_.codes_are_colour_numbers) return AnsiIndexOfColour(cell.foreground_number);
     return Key(cell.foreground, true);
   }
   int Background(const TerminalCell& cell) {
-    if (mode_ == ColourMode::kLinuxConsolePalette) {
-      return AnsiIndexOfColour(cell.background_number & 7);
-    }
+    if (traits_.codes_are_colour_numbers) return AnsiIndexOfColour(cell.background_number & 7);
     return Key(cell.background, false);
   }
 
  private:
   int Key(Rgb8 colour, bool foreground) {
     const int packed = (colour.red << 16) | (colour.green << 8) | colour.blue;
-    if (mode_ == ColourMode::kTrueColour) return packed;
+    if (traits_.codes == ColourCodes::kRgb) return packed;
     // Only 8 colours make the two sides differ: bright is bold, for foregrounds only.
-    const int looked_up = packed | (mode_ == ColourMode::kNearest8 && foreground ? 1 << 24 : 0);
+    const int looked_up = packed | (traits_.eight_colours && foreground ? 1 << 24 : 0);
     Slot& slot = slots_[(looked_up ^ (looked_up >> 7) ^ (looked_up >> 15)) % slots_.size()];
     if (slot.looked_up != looked_up) slot = {looked_up, Nearest(colour, foreground)};
     return slot.index;
   }
 
   int Nearest(Rgb8 colour, bool foreground) const {
-    if (mode_ == ColourMode::kIndexed256) return NearestIndexed256(colour);
-    return NearestAnsi16(colour, mode_ != ColourMode::kNearest8 || foreground);
+    switch (traits_.codes) {
+      case ColourCodes::kIndexed256:
+        return NearestIndexed256(colour);
+      case ColourCodes::kAnsi:
+        return NearestAnsi16(colour, !traits_.eight_colours || foreground);
+      case ColourCodes::kRgb:
+        break;
+    }
+    return (colour.red << 16) | (colour.green << 8) | colour.blue;
   }
 
   struct Slot {
     int looked_up = -1;
     int index = 0;
   };
-  ColourMode mode_;
+  ColourModeTraits traits_;
   std::array<Slot, 64> slots_{};
 };
-
-bool UsesAnsiColours(ColourMode mode) {
-  return mode == ColourMode::kNearest16 || mode == ColourMode::kNearest8 ||
-         mode == ColourMode::kLinuxConsolePalette;
-}
 
 char HexDigit(int value) {
   return "0123456789abcdef"[value & 0x0F];
@@ -124,15 +124,18 @@ class FrameWriter {
               std::optional<CursorPosition> cursor)
       : keys_(keys),
         columns_(std::clamp(options.visible_columns, 0, kColumns)),
+        left_(options.left_margin),
+        top_(options.top_margin),
         cursor_(cursor),
         out_(out) {}
 
+  // `to` on the screen, not in the terminal.
   void MoveTo(CursorPosition to) {
     if (cursor_ == to) return;
     std::string best;
-    AppendCursorPosition(best, to);
+    AppendCursorPosition(best, {to.column + left_, to.row + top_});
     if (cursor_) {
-      std::string relative = RelativeMove(*cursor_, to);
+      std::string relative = RelativeMove(*cursor_, to, left_ == 0);
       if (!relative.empty() && relative.size() < best.size()) best = std::move(relative);
     }
     out_ += best;
@@ -140,19 +143,7 @@ class FrameWriter {
   }
 
   void Put(const TerminalCell& cell) {
-    const int background = keys_.Background(cell);
-    const bool set_background = background != background_;
-    const int foreground = keys_.Foreground(cell);
-    const bool set_foreground = !IsBlank(cell.glyph) && foreground != foreground_;
-    if (set_foreground || set_background) {
-      out_ += kCsi;
-      if (set_foreground) AppendColour(38, cell.foreground, foreground, foreground_);
-      if (set_foreground && set_background) out_ += ';';
-      if (set_background) AppendColour(48, cell.background, background, background_);
-      out_ += 'm';
-      if (set_foreground) foreground_ = foreground;
-      background_ = background;
-    }
+    SetColours(cell);
     AppendGlyph(out_, cell.glyph);
     // Past the last visible column the terminal keeps the cursor where it
     // likes; the next move is absolute.
@@ -163,13 +154,63 @@ class FrameWriter {
     }
   }
 
+  // Everything of the terminal around the screen black: blanks in the black
+  // background, written rather than erased, since an erase takes the
+  // terminal's own background in terminals without background colour erase
+  // (GNU screen, for one).
+  void PaintBlackField(const EncodeOptions& options) {
+    TerminalCell black;
+    black.background = {};
+    black.background_number = 0;
+    SetColours(black);
+    const int columns = std::clamp(options.visible_columns, 0, kColumns);
+    const int rows = std::clamp(options.visible_rows, 0, kRows);
+    const int right = left_ + columns;  // the screen's last column in the terminal
+    for (int row = 1; row <= options.terminal_rows; ++row) {
+      const bool beside_the_screen = row > top_ && row <= top_ + rows;
+      if (!beside_the_screen) {
+        AppendBlanks({1, row}, options.terminal_columns);
+        continue;
+      }
+      if (left_ > 0) AppendBlanks({1, row}, left_);
+      if (right < options.terminal_columns) {
+        AppendBlanks({right + 1, row}, options.terminal_columns - right);
+      }
+    }
+    cursor_.reset();
+  }
+
  private:
-  static std::string RelativeMove(CursorPosition from, CursorPosition to) {
+  // `count` blanks from `at`, a place in the terminal.
+  void AppendBlanks(CursorPosition at, int count) {
+    AppendCursorPosition(out_, at);
+    out_.append(static_cast<std::size_t>(count), ' ');
+  }
+
+  void SetColours(const TerminalCell& cell) {
+    const int background = keys_.Background(cell);
+    const bool set_background = background != background_;
+    const int foreground = keys_.Foreground(cell);
+    const bool set_foreground = !IsBlank(cell.glyph) && foreground != foreground_;
+    if (!set_foreground && !set_background) return;
+    out_ += kCsi;
+    if (set_foreground) AppendColour(38, cell.foreground, foreground, foreground_);
+    if (set_foreground && set_background) out_ += ';';
+    if (set_background) AppendColour(48, cell.background, background, background_);
+    out_ += 'm';
+    if (set_foreground) foreground_ = foreground;
+    background_ = background;
+  }
+
+  // A carriage return goes to the terminal's first column, which is the
+  // screen's only when nothing lies to its left.
+  static std::string RelativeMove(CursorPosition from, CursorPosition to, bool return_allowed) {
     std::string move;
     if (from.row == to.row) {
-      if (to.column == 1) return "\r";
+      if (to.column == 1 && return_allowed) return "\r";
       AppendCursorStep(move, to.column - from.column, 'C', 'D');
-    } else if (to.row > from.row && (to.column == 1 || to.column == from.column)) {
+    } else if (to.row > from.row &&
+               ((to.column == 1 && return_allowed) || to.column == from.column)) {
       if (to.column != from.column) move += '\r';
       AppendCursorStep(move, to.row - from.row, 'B', 'A');
     }
@@ -185,16 +226,19 @@ class FrameWriter {
   // `selector` 38 for the foreground, 48 for the background; `previous` is
   // the key that side had (-1: unknown).
   void AppendColour(int selector, Rgb8 colour, int key, int previous) {
-    if (UsesAnsiColours(keys_.mode())) {
-      AppendAnsiColour(selector == 38, key, previous);
-      return;
+    switch (keys_.traits().codes) {
+      case ColourCodes::kAnsi:
+        AppendAnsiColour(selector == 38, key, previous);
+        return;
+      case ColourCodes::kIndexed256:
+        AppendNumber(out_, selector);
+        out_ += ";5;";
+        AppendNumber(out_, key);
+        return;
+      case ColourCodes::kRgb:
+        break;
     }
     AppendNumber(out_, selector);
-    if (keys_.mode() == ColourMode::kIndexed256) {
-      out_ += ";5;";
-      AppendNumber(out_, key);
-      return;
-    }
     out_ += ";2;";
     AppendNumber(out_, colour.red);
     out_ += ';';
@@ -215,7 +259,7 @@ class FrameWriter {
     const bool was_bright = previous < 0 || previous >= 8;
     const bool was_dark = previous < 0 || previous < 8;
     if (!bright && was_bright) out_ += "22;";
-    if (bright && keys_.mode() == ColourMode::kNearest8) {
+    if (bright && keys_.traits().eight_colours) {
       if (was_dark) out_ += "1;";
       AppendNumber(out_, 30 + index % 8);
       return;
@@ -225,8 +269,10 @@ class FrameWriter {
 
   ColourKeys& keys_;
   int columns_;
-  std::optional<CursorPosition> cursor_;
-  int foreground_ = -1;  // unknown
+  int left_;
+  int top_;
+  std::optional<CursorPosition> cursor_;  // on the screen
+  int foreground_ = -1;                   // unknown
   int background_ = -1;
   std::string& out_;
 };
@@ -247,6 +293,20 @@ void AppendConsolePalette(std::string& out, const TerminalFrame* before,
     if (before != nullptr && before->colours_shown[number] == after.colours_shown[number]) continue;
     AppendConsolePaletteEntry(out, number, after.colours_shown[number]);
   }
+}
+
+// The first row, from `row` on, where the rest of the screen down shows
+// nothing but black blanks.
+int BlankRowsStart(const TerminalFrame& frame, int row, const EncodeOptions& options) {
+  const int columns = std::clamp(options.visible_columns, 0, kColumns);
+  const int rows = std::clamp(options.visible_rows, 0, kRows);
+  for (int shown = rows; shown >= std::max(row, 1); --shown) {
+    for (int column = 1; column <= columns; ++column) {
+      const TerminalCell& cell = frame.cells[(shown - 1) * kColumns + (column - 1)];
+      if (!IsBlank(cell.glyph) || cell.background != Rgb8{}) return shown + 1;
+    }
+  }
+  return std::max(row, 1);
 }
 
 bool CursorShown(const TerminalFrame& frame, int columns, int rows) {
@@ -298,9 +358,8 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
     out += kResetColours;
     out += kWrapOff;
   }
-  if (options.colour_mode == ColourMode::kLinuxConsolePalette) {
-    AppendConsolePalette(out, before, after);
-  }
+  if (keys.traits().sets_console_palette) AppendConsolePalette(out, before, after);
+  if (before == nullptr && PaintsBlackField(options)) writer.PaintBlackField(options);
   bool cursor_hidden = !was_shown;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
@@ -331,10 +390,28 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
   if (before != nullptr && after.bells_rung > before->bells_rung) out += kBell;
 }
 
-std::string EncodeSessionStart(int terminal_rows) {
+EncodeOptions OptionsForTerminal(ColourMode mode, int terminal_columns, int terminal_rows,
+                                 ScreenPlacement placement) {
+  EncodeOptions options{mode, std::clamp(terminal_columns, 0, kColumns),
+                        std::clamp(terminal_rows, 0, kRows)};
+  const bool larger = terminal_columns > kColumns || terminal_rows > kRows;
+  if (placement == ScreenPlacement::kTopLeft || !larger) return options;
+  options.left_margin = std::max(terminal_columns - kColumns, 0) / 2;
+  options.top_margin = std::max(terminal_rows - kRows, 0) / 2;
+  options.terminal_columns = terminal_columns;
+  options.terminal_rows = terminal_rows;
+  return options;
+}
+
+std::string EncodeScrollIntoScrollback(int terminal_rows, int lines) {
   std::string out(kResetColours);
   AppendCursorPosition(out, {1, std::max(terminal_rows, 1)});
-  out.append(static_cast<std::size_t>(std::max(terminal_rows, 0)), '\n');
+  out.append(static_cast<std::size_t>(std::max(lines, 0)), '\n');
+  return out;
+}
+
+std::string EncodeSessionStart(int terminal_rows) {
+  std::string out = EncodeScrollIntoScrollback(terminal_rows, terminal_rows);
   out += kWrapOff;
   out += "\x1b[H";
   return out;
@@ -342,12 +419,25 @@ std::string EncodeSessionStart(int terminal_rows) {
 
 std::string EncodeSessionEnd(const TerminalFrame& last, ColourMode mode,
                              bool synchronized_output_open) {
+  return EncodeSessionEnd(last, EncodeOptions{mode}, synchronized_output_open);
+}
+
+std::string EncodeSessionEnd(const TerminalFrame& last, const EncodeOptions& options,
+                             bool synchronized_output_open) {
   std::string out;
   if (synchronized_output_open) out += kSyncEnd;
   out += kResetColours;
-  if (mode == ColourMode::kLinuxConsolePalette) out += kResetConsolePalette;
+  if (TraitsOf(options.colour_mode).sets_console_palette) out += kResetConsolePalette;
   out += kWrapOn;
-  AppendCursorPosition(out, last.cursor);
+  if (!PaintsBlackField(options)) {
+    AppendCursorPosition(out, last.cursor);
+  } else {
+    // The shell's prompt starts a line below what the screen shows, and its
+    // lines are in the user's own colours, not the show's black.
+    const int from_row = options.top_margin + BlankRowsStart(last, last.cursor.row, options);
+    AppendCursorPosition(out, {1, std::min(from_row, options.terminal_rows)});
+    if (from_row <= options.terminal_rows) out += "\x1b[J";
+  }
   out += kShowCursor;
   return out;
 }

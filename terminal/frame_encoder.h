@@ -10,19 +10,9 @@
 
 #include "screen/palette.h"
 #include "screen/text_screen.h"
+#include "terminal/colour_mode.h"
 
 namespace zizivi {
-
-// How colours are told to the terminal.
-enum class ColourMode {
-  kTrueColour,  // 24-bit RGB
-  kIndexed256,  // the nearest of the 256-colour cube and grey ramp
-  kNearest16,   // the nearest of the 16 standard colours, bright ones as 90-97
-  kNearest8,    // the nearest of the 8 standard colours, bright foregrounds as bold
-  // The Linux text console: cells in the 16 colour numbers, the console's own
-  // palette set to the live colours, so a palette write costs a few bytes.
-  kLinuxConsolePalette,
-};
 
 // A cell as the terminal shows it: a one-column glyph, resolved colours and
 // the text colour numbers they come from.
@@ -53,7 +43,33 @@ struct EncodeOptions {
   // not sent, so a small terminal neither wraps nor scrolls.
   int visible_columns = kColumns;
   int visible_rows = kRows;
+  // Where the screen sits in the terminal: the columns to its left and the
+  // rows above it.
+  int left_margin = 0;
+  int top_margin = 0;
+  // The whole terminal, when all of it around the screen is black, as the
+  // monitor's border was: painted with every whole frame. 0 x 0 when what
+  // lies around the screen is the terminal's own.
+  int terminal_columns = 0;
+  int terminal_rows = 0;
 };
+
+// Where the screen goes in a terminal larger than it.
+enum class ScreenPlacement {
+  kCentred,  // in the middle of a black field
+  kTopLeft,  // in the top-left corner, the rest left to the terminal
+};
+
+// The options for a terminal of the given size: the part of the screen it
+// shows and where. Centred, an odd column or row left over goes to the
+// right or below.
+EncodeOptions OptionsForTerminal(ColourMode mode, int terminal_columns, int terminal_rows,
+                                 ScreenPlacement placement);
+
+// Whether whole frames paint a black field around the screen.
+constexpr bool PaintsBlackField(const EncodeOptions& options) {
+  return options.terminal_columns > 0 && options.terminal_rows > 0;
+}
 
 // The bytes that turn a terminal showing `before` (nullptr: unknown, repaint
 // everything) into `after`. A bell rung since `before` sends one BEL; a
@@ -69,10 +85,18 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
 // scrolled into its scrollback (terminal_rows newlines from the bottom row),
 // line wrap off, cursor home.
 std::string EncodeSessionStart(int terminal_rows);
+// Bytes that scroll the top `lines` lines of what a terminal of
+// `terminal_rows` shows into its scrollback, in its default colours.
+std::string EncodeScrollIntoScrollback(int terminal_rows, int lines);
 
 // Bytes sent after the last frame: synchronized output ended when a frame
 // may have left it begun, colours reset (the Linux console's palette too),
-// cursor visible, line wrap on, cursor at the frame's cursor position.
+// cursor visible, line wrap on, cursor at the frame's cursor position. In a
+// black field the cursor goes to the start of its terminal line, and from
+// there down (or, where the screen shows something there, from below the
+// screen down) the terminal's own colours come back for the shell.
+std::string EncodeSessionEnd(const TerminalFrame& last, const EncodeOptions& options,
+                             bool synchronized_output_open = false);
 std::string EncodeSessionEnd(const TerminalFrame& last, ColourMode mode = ColourMode::kTrueColour,
                              bool synchronized_output_open = false);
 

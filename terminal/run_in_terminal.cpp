@@ -60,7 +60,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   PosixTerminal machine(*tty);
   TerminalSession session({machine, machine, machine}, colours.mode,
                           tty->Size().value_or(TerminalSize{kColumns, kRows}),
-                          settings.frames_per_second);
+                          settings.frames_per_second, settings.placement);
   Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
@@ -74,6 +74,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   {
     terminal_signals::TerminalWriteGuard guard;
     session.End();
+    terminal_signals::DrainAnswers(FlowControl::kMostEndWaitNs);
     tty->Restore();
     terminal_signals::Uninstall();
   }

@@ -10,6 +10,7 @@ struct TerminalSettings {
   int frames_per_second = 60;
   ColourChoice colour_choice = ColourChoice::kAuto;
   bool loop = false;  // round after round until Ctrl-C or a signal
+  ScreenPlacement placement = ScreenPlacement::kCentred;
 };
 
 // Runs the show in the terminal on standard input and output; returns how

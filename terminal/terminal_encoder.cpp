@@ -1,5 +1,7 @@
 #include "terminal/terminal_encoder.h"
 
+#include <tuple>
+
 namespace zizivi {
 
 const std::string& TerminalEncoder::Encode(const TerminalFrame& next) {
@@ -21,9 +23,19 @@ const std::string& TerminalEncoder::RepaintAll() {
 }
 
 void TerminalEncoder::SetVisibleArea(int columns, int rows) {
-  if (columns == options_.visible_columns && rows == options_.visible_rows) return;
-  options_.visible_columns = columns;
-  options_.visible_rows = rows;
+  EncodeOptions options = options_;
+  options.visible_columns = columns;
+  options.visible_rows = rows;
+  SetOptions(options);
+}
+
+void TerminalEncoder::SetOptions(const EncodeOptions& options) {
+  const auto place = [](const EncodeOptions& o) {
+    return std::tuple(o.colour_mode, o.visible_columns, o.visible_rows, o.left_margin, o.top_margin,
+                      o.terminal_columns, o.terminal_rows);
+  };
+  if (place(options) == place(options_)) return;
+  options_ = options;
   content_known_ = false;
 }
 

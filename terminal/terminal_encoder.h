@@ -27,9 +27,10 @@ class TerminalEncoder {
   // The last frame sent, in full; "" when nothing was sent yet.
   const std::string& RepaintAll();
 
-  // A change of the part of the screen the terminal can show; the next frame
-  // is sent whole.
+  // A change of the part of the screen the terminal can show, or of where
+  // it goes; the next frame is sent whole.
   void SetVisibleArea(int columns, int rows);
+  void SetOptions(const EncodeOptions& options);
   const EncodeOptions& options() const { return options_; }
 
   // What the terminal was last sent, or nullptr before the first frame.

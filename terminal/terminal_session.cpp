@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace zizivi {
 
@@ -13,21 +14,24 @@ constexpr int64_t kNsPerS = 1'000'000'000;
 // Where the cursor is left when a signal ends the show: below the show when
 // the terminal has room, else on its last row. A signal may cut a frame
 // that began synchronized output, and then ends it too.
-std::string SignalRestoreBytes(TerminalSize size, ColourMode mode, bool synchronized_output_open) {
+std::string SignalRestoreBytes(TerminalSize size, const EncodeOptions& options,
+                               bool synchronized_output_open) {
   TerminalFrame frame;
-  frame.cursor = {1, std::min(size.rows, kRows + 1)};
-  return EncodeSessionEnd(frame, mode, synchronized_output_open);
+  frame.cursor = {1, PaintsBlackField(options) ? kRows + 1 : std::min(size.rows, kRows + 1)};
+  return EncodeSessionEnd(frame, options, synchronized_output_open);
 }
 
 }  // namespace
 
 TerminalSession::TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size,
-                                 int frames_per_second)
+                                 int frames_per_second, ScreenPlacement placement)
     : clock_(ports.clock),
       line_(ports.line),
       signals_(ports.signals),
       encoder_({colour_mode}),
+      placement_(placement),
       size_(size),
+      tallest_rows_(size.rows),
       frame_interval_ns_(frames_per_second > 0 ? kNsPerS / frames_per_second : 0) {
   Resize(size);
 }
@@ -43,7 +47,6 @@ void TerminalSession::FinishFrames() {
     frame_held_ = false;
     SendFrame(encoder_.Encode(held_frame_));
   }
-  AwaitOutstandingAnswers();
 }
 
 void TerminalSession::End() {
@@ -53,7 +56,7 @@ void TerminalSession::End() {
     WriteFrame(encoder_.Encode(held_frame_));
   }
   const TerminalFrame* last = encoder_.last_sent();
-  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options().colour_mode,
+  Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options(),
                         synchronized_output_open_));
 }
 
@@ -102,7 +105,8 @@ bool TerminalSession::TakeBreak() {
   // cut with it is never answered.
   encoder_.Invalidate();
   if (last_frame_synchronized_) synchronized_output_open_ = true;
-  flow_.ForgetOutstanding();
+  flow_.AnswersLost();
+  NoteAnswersOwed();
   unsent_.clear();  // its beginning may be gone
   unsent_from_ = 0;
   return true;
@@ -127,19 +131,25 @@ void TerminalSession::SendHeldFrameIfFree() {
   SendFrame(encoder_.Encode(held_frame_));
 }
 
-// A frame, after a resize or resume what lies beyond the screen blanked,
-// and the flow-control query, in one write.
+// A frame, after a resize or resume what lies beyond the screen blanked
+// (a black field is painted by the whole frame itself), and the
+// flow-control query, in one write.
 void TerminalSession::SendFrame(std::string_view frame_bytes) {
   out_.clear();
   if (repaint_due_) {
     repaint_due_ = false;
-    out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+    if (rows_to_scroll_back_ > 0) {
+      out_ += EncodeScrollIntoScrollback(size_.rows, std::exchange(rows_to_scroll_back_, 0));
+    }
+    if (!PaintsBlackField(encoder_.options())) {
+      out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+    }
   }
   if (frame_bytes.empty() && out_.empty()) return;
   out_ += frame_bytes;
-  if (flow_.Sending(clock_.NowNs())) {
+  if (flow_.Sending(clock_.NowNs(), out_.size())) {
     out_ += FlowControl::kQuery;
-    keys_.SetAwaitingAnswer(true);
+    NoteAnswersOwed();
   }
   WriteFrame(out_);
 }
@@ -150,8 +160,9 @@ void TerminalSession::HandleSignals() {
   if (const auto stopped_at_ns = signals_.TakeResumed()) {
     line_.EnterShowMode();
     Rebase(*stopped_at_ns != 0 ? stopped_at_ns : std::nullopt);
-    flow_.ForgetOutstanding();  // the shell may have read the answers
-    signals_.TakeResized();     // the repaint covers it
+    flow_.AnswersDrained();  // read before the program stopped
+    NoteAnswersOwed();
+    signals_.TakeResized();  // the repaint covers it
     if (const auto size = line_.Size()) Resize(*size);
     MarkForRepaint();
   } else if (signals_.TakeResized()) {
@@ -179,29 +190,32 @@ void TerminalSession::ReadInput() {
 }
 
 void TerminalSession::TakeAnswers() {
-  flow_.Answered(keys_.TakeDeviceAttributesReplies(), clock_.NowNs());
-  keys_.SetAwaitingAnswer(flow_.outstanding() > 0);
+  const int answers = keys_.TakeDeviceAttributesReplies();
+  if (answers == 0) return;
+  flow_.Answered(answers, clock_.NowNs());
+  NoteAnswersOwed();
 }
 
 // An answer arriving after the program has gone would be typed at the
-// shell, so the program waits for those it asked for, a little while.
-void TerminalSession::AwaitOutstandingAnswers() {
-  constexpr int64_t kAwaitAnswersNs = 1'000'000'000;
-  if (!flow_.asking()) return;
-  const int64_t until_ns = clock_.NowNs() + kAwaitAnswersNs;
-  while (flow_.outstanding() > 0 && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
-    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
-  }
+// shell: the way out reads those still owed first.
+void TerminalSession::NoteAnswersOwed() {
+  keys_.SetAwaitingAnswer(flow_.awaiting_answer());
+  line_.SetAnswersOwed(flow_.Owed());
 }
 
 void TerminalSession::Resize(TerminalSize size) {
   size_ = size;
-  encoder_.SetVisibleArea(std::min(size.columns, kColumns), std::min(size.rows, kRows));
+  if (size.rows > tallest_rows_) {
+    rows_to_scroll_back_ += size.rows - tallest_rows_;
+    tallest_rows_ = size.rows;
+  }
+  encoder_.SetOptions(
+      OptionsForTerminal(encoder_.options().colour_mode, size.columns, size.rows, placement_));
   line_.SetRestoreBytes(RestoreBytes(synchronized_output_open_));
 }
 
 std::string TerminalSession::RestoreBytes(bool synchronized_output_open) const {
-  return SignalRestoreBytes(size_, encoder_.options().colour_mode, synchronized_output_open);
+  return SignalRestoreBytes(size_, encoder_.options(), synchronized_output_open);
 }
 
 void TerminalSession::MarkForRepaint() {

@@ -28,14 +28,14 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
     SignalEvents& signals;
   };
   // `frames_per_second` as the console is given: repaints keep to it too.
-  TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second);
+  TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second,
+                  ScreenPlacement placement = ScreenPlacement::kCentred);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
-  // Sends a frame still held for a busy terminal, and waits a little for
-  // the answers asked for, so none reaches the shell after the program.
+  // Sends a frame still held for a busy terminal.
   void FinishFrames();
   // Leaves the last frame on the terminal with the cursor where the screen
   // has it, and the terminal as it was found.
@@ -57,7 +57,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void SendHeldFrameIfFree();
   void SendFrame(std::string_view frame_bytes);
   void TakeAnswers();
-  void AwaitOutstandingAnswers();
+  void NoteAnswersOwed();
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
   void WriteFrame(std::string_view bytes);
@@ -70,7 +70,14 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   TerminalLine& line_;
   SignalEvents& signals_;
   TerminalEncoder encoder_;
+  ScreenPlacement placement_;
   TerminalSize size_;
+  // Terminals that grow taller bring lines of their scrollback back onto
+  // the screen (tmux does), where a repaint would overwrite them: the
+  // repaint first scrolls as many lines back as the terminal has grown
+  // beyond the tallest it was.
+  int tallest_rows_ = 0;
+  int rows_to_scroll_back_ = 0;
   KeyParser keys_;
   FlowControl flow_;
   // The newest screen, while the terminal is still taking the last frame.

@@ -15,7 +15,7 @@ Outcome Refuse(const std::string& why) {
 
 Outcome RunInWindowModule(const WindowSettings& settings) {
   std::string error;
-  void* module = OpenProgramModule(kWindowModuleFile, error);
+  void* module = OpenProgramModule(kWindowModuleFile, ZIZIVI_WINDOW_PACKAGE, error);
   if (module == nullptr) return Refuse(error);
   const auto entry =
       reinterpret_cast<WindowModuleEntry>(ModuleFunction(module, kWindowModuleEntryName, error));

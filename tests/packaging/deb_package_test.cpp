@@ -1,16 +1,22 @@
-// The .deb as CPack makes it from this build: what dpkg-deb lists in it,
-// the dependencies dpkg-shlibdeps found, and lintian's verdict.
+// The .debs as CPack makes them from this build: what dpkg-deb lists in each,
+// the relations and the libraries dpkg-shlibdeps found, lintian's verdict
+// with its pedantic tags, the desktop entry and software-centre data as
+// their validators read them, and the program unpacked without its modules
+// naming the package that brings each.
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/packaging/package_files.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,75 +25,265 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DebPackage : public ::testing::Test {
+const std::string kPrefix = "usr/";
+
+class DebPackages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_.emplace("deb");
-    tools_missing_ =
-        RunCommand("command -v dpkg-shlibdeps lintian file", folder_->string()).exit_code != 0;
+    tools_missing_ = RunCommand(
+                         "command -v dpkg-shlibdeps lintian file desktop-file-validate "
+                         "appstreamcli",
+                         folder_->string())
+                         .exit_code != 0;
     if (tools_missing_) return;
     pack_ = RunCommand(ShellQuoted(ZIZIVI_CPACK) + " --config " +
                            ShellQuoted(std::string(ZIZIVI_BUILD_DIR) + "/CPackConfig.cmake") +
                            " -B . -D CPACK_PACKAGING_INSTALL_PREFIX=/usr",
                        folder_->string());
     for (const auto& entry : fs::directory_iterator(folder_->path())) {
-      if (entry.path().extension() == ".deb") deb_ = entry.path().filename().string();
+      if (entry.path().extension() == ".deb") debs_.push_back(entry.path().filename().string());
     }
+    std::sort(debs_.begin(), debs_.end());
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override {
-    if (tools_missing_) GTEST_SKIP() << "dpkg-dev, file or lintian is not installed";
+    if (tools_missing_) {
+      GTEST_SKIP() << "dpkg-dev, file, lintian, desktop-file-utils or appstream is not installed";
+    }
     ASSERT_EQ(pack_.exit_code, 0) << pack_.out << pack_.err;
+  }
+
+  static std::string Deb(const std::string& package) {
+    const std::string arch = RunCommand("dpkg --print-architecture", folder_->string()).out;
+    return package + "_" ZIZIVI_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
+  }
+
+  static std::string Field(const std::string& package, const std::string& name) {
+    return RunCommand("dpkg-deb --field " + Deb(package) + " " + name, folder_->string()).out;
+  }
+
+  // The package's files unpacked into a folder of their own (a copy of the
+  // installed system), where the program runs as installed.
+  static std::string Unpacked(const std::vector<std::string>& packages) {
+    std::string root = folder_->string() + "/root";
+    for (const std::string& package : packages) root += "-" + package;
+    if (!fs::exists(root)) {
+      fs::create_directory(root);
+      for (const std::string& package : packages) {
+        EXPECT_EQ(
+            RunCommand("dpkg-deb -x " + Deb(package) + " " + ShellQuoted(root), folder_->string())
+                .exit_code,
+            0);
+      }
+    }
+    return root;
   }
 
   static std::optional<TempFolder> folder_;
   static bool tools_missing_;
   static CommandResult pack_;
-  static std::string deb_;
+  static std::vector<std::string> debs_;
 };
 
-std::optional<TempFolder> DebPackage::folder_;
-bool DebPackage::tools_missing_ = false;
-CommandResult DebPackage::pack_;
-std::string DebPackage::deb_;
+std::optional<TempFolder> DebPackages::folder_;
+bool DebPackages::tools_missing_ = false;
+CommandResult DebPackages::pack_;
+std::vector<std::string> DebPackages::debs_;
 
-TEST_F(DebPackage, IsNamedByVersionAndArchitectureAndHoldsTheInstalledFiles) {
-  const std::string arch = RunCommand("dpkg --print-architecture", folder_->string()).out;
-  EXPECT_EQ(deb_, "zizivi97_" ZIZIVI_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb");
-  std::vector<std::string> files;
-  std::istringstream listing(RunCommand("dpkg-deb --contents " + deb_, folder_->string()).out);
-  for (std::string line; std::getline(listing, line);) {
-    if (line[0] != 'd') files.push_back(line.substr(line.find("./") + 2));
+TEST_F(DebPackages, EachIsNamedByVersionAndArchitectureAndHoldsItsFilesOnly) {
+  std::vector<std::string> expected_debs;
+  std::vector<std::string> links;
+  for (const PackageFiles& package : FilesOfEachPackage()) {
+    expected_debs.push_back(Deb(package.package));
+    std::vector<std::string> files;
+    std::istringstream listing(
+        RunCommand("dpkg-deb --contents " + Deb(package.package), folder_->string()).out);
+    for (std::string line; std::getline(listing, line);) {
+      if (line[0] == 'd') continue;
+      // A link is listed as "path -> target".
+      files.push_back(line.substr(line.find("./") + 2, line.find(" -> ") - line.find("./") - 2));
+      if (line[0] == 'l')
+        links.push_back(files.back() + " -> " + line.substr(line.find(" -> ") + 4));
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> expected;
+    for (const std::string& file : package.files) expected.push_back(kPrefix + file);
+    EXPECT_EQ(files, expected) << package.package;
   }
-  std::sort(files.begin(), files.end());
-  const std::string docs = "usr/" ZIZIVI_INSTALL_DOCDIR;
-  std::vector<std::string> expected{"usr/" ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97",
-                                    "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-window.so",
-                                    "usr/" ZIZIVI_INSTALL_MODULEDIR "/zizivi97-video.so",
-                                    "usr/" ZIZIVI_INSTALL_MANDIR "/man6/zizivi97.6.gz",
-                                    docs + "/README.md",
-                                    docs + "/changelog.gz",
-                                    docs + "/copyright"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(files, expected);
+  std::sort(expected_debs.begin(), expected_debs.end());
+  EXPECT_EQ(debs_, expected_debs);
+  // The one link: XScreenSaver's hack, relative, to the program.
+  EXPECT_EQ(links, std::vector<std::string>{kPrefix + ZIZIVI_INSTALL_HACKDIR "/zizivi97 -> ../../" +
+                                            ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97"});
 }
 
-TEST_F(DebPackage, DependsOnTheLibrariesItLinksAndIsFiledUnderGames) {
-  const auto field = [&](const std::string& name) {
-    return RunCommand("dpkg-deb --field " + deb_ + " " + name, folder_->string()).out;
+// The program's package needs neither SDL2 nor FFmpeg; each module's package
+// needs exactly this version of the program and its own libraries.
+TEST_F(DebPackages, EachDependsOnItsOwnLibrariesAndTheModulesOnThisVersionOfTheProgram) {
+  struct Case {
+    const char* package;
+    std::vector<std::string> depends_on;
+    std::vector<std::string> never_depends_on;
+    const char* recommends;  // as dpkg-deb prints the field: a line, empty where none
+    const char* suggests;
   };
-  const std::string depends = field("Depends");
-  for (const char* library : {"libc6", "libsdl2-2.0-0", "libpng16-16", "libgif7"}) {
-    EXPECT_NE(depends.find(library), std::string::npos) << depends;
+  const std::string exact_program = "zizivi97 (= " ZIZIVI_VERSION ")";
+  const std::vector<Case> cases{
+      {"zizivi97",
+       {"libc6", "libpng16-16", "libgif7", "libtinfo6"},
+       {"libsdl2", "libavcodec", "libavformat", "libswscale", "libx11"},
+       "zizivi97-window\n",
+       "zizivi97-video\n"},
+      {"zizivi97-window",
+       {exact_program, "libsdl2-2.0-0", "libx11-6"},
+       {"libavcodec", "libavformat", "libswscale"},
+       "\n",
+       "\n"},
+      {"zizivi97-video",
+       {exact_program, "libavcodec", "libavformat", "libavutil", "libswscale"},
+       {"libsdl2", "libx11"},
+       "\n",
+       "\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string depends = Field(c.package, "Depends");
+    for (const std::string& library : c.depends_on) {
+      EXPECT_NE(depends.find(library), std::string::npos) << c.package << ": " << depends;
+    }
+    for (const std::string& library : c.never_depends_on) {
+      EXPECT_EQ(depends.find(library), std::string::npos) << c.package << ": " << depends;
+    }
+    EXPECT_EQ(Field(c.package, "Recommends"), c.recommends) << c.package;
+    EXPECT_EQ(Field(c.package, "Suggests"), c.suggests) << c.package;
+    EXPECT_EQ(Field(c.package, "Section"), "games\n") << c.package;
+    EXPECT_EQ(Field(c.package, "Version"), ZIZIVI_VERSION "\n") << c.package;
   }
-  EXPECT_EQ(field("Section"), "games\n");
-  EXPECT_EQ(field("Version"), ZIZIVI_VERSION "\n");
 }
 
-TEST_F(DebPackage, LintianFindsNoErrors) {
-  const CommandResult lintian = RunCommand("lintian --fail-on error " + deb_, folder_->string());
+// Every format the show records to is named where a user choosing packages
+// reads: in the program's description and in the changelog.
+TEST_F(DebPackages, DescriptionAndChangelogNameEveryFormat) {
+  const std::string description = Field("zizivi97", "Description");
+  const std::string changelog =
+      RunCommand("dpkg-deb --fsys-tarfile " + Deb("zizivi97") +
+                     " | tar -xO ./usr/share/doc/zizivi97/changelog.gz | gzip -dc",
+                 folder_->string())
+          .out;
+  ASSERT_FALSE(changelog.empty());
+  for (const char* format : {"asciicast", "GIF", "PNG", "MP4", "WebM"}) {
+    EXPECT_NE(description.find(format), std::string::npos) << format << " in " << description;
+    EXPECT_NE(changelog.find(format), std::string::npos) << format << " in " << changelog;
+  }
+}
+
+// Lintian with its informational and pedantic tags: no error, no warning, and
+// the program and both modules stripped and hardened as Debian builds them.
+TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
+  std::string debs;
+  for (const std::string& deb : debs_) debs += " " + deb;
+  const CommandResult lintian =
+      RunCommand("lintian -I --pedantic --fail-on error,warning" + debs, folder_->string());
   EXPECT_EQ(lintian.exit_code, 0) << lintian.out << lintian.err;
+  EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
+  // Stripped as Debian strips: no compiler ident or .note section left.
+  EXPECT_EQ(lintian.out.find("binary-has-unneeded-section"), std::string::npos) << lintian.out;
+  // The sanitizers' and the fuzzer's builds are not hardened.
+  if (!ZIZIVI_HARDENED) return;
+  for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-pie",
+                          "hardening-no-stackprotector"}) {
+    EXPECT_EQ(lintian.out.find(tag), std::string::npos) << lintian.out;
+  }
+}
+
+TEST_F(DebPackages, TheDesktopEntryAndSoftwareCentreDataPassTheirValidators) {
+  const std::string root = Unpacked({"zizivi97-window"});
+  for (const char* check : {"desktop-file-validate usr/share/applications/zizivi97.desktop",
+                            "appstreamcli validate --no-net --pedantic "
+                            "usr/share/metainfo/org.example.zizivi97.metainfo.xml",
+                            "appstreamcli validate-tree --no-net ."}) {
+    const CommandResult run = RunCommand(check, root);
+    EXPECT_EQ(run.exit_code, 0) << check << ":\n" << run.out << run.err;
+  }
+  const std::string entry = ReadFile(root + "/usr/share/applications/zizivi97.desktop");
+  EXPECT_NE(entry.find("\nExec=zizivi97 --window\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=zizivi97\n"), std::string::npos) << entry;
+}
+
+// Each icon is the K9T logo: its letters' light red and the yellow 9 of the
+// VGA palette make much of it.
+TEST_F(DebPackages, TheIconsAreTheLogoAtEachSize) {
+  const std::string root = Unpacked({"zizivi97-window"});
+  for (int size_px : kIconSizes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    const std::string path = root + "/" + kPrefix + IconFile(size_px);
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, path.c_str())) << path << png.message;
+    EXPECT_EQ(png.width, static_cast<png_uint_32>(size_px));
+    EXPECT_EQ(png.height, static_cast<png_uint_32>(size_px));
+    png.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) << png.message;
+    // Near the colour, for the small sizes' averaged edges.
+    const auto share_of = [&](int red, int green, int blue) {
+      int count = 0;
+      for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        count +=
+            std::abs(rgb[i] - red) + std::abs(rgb[i + 1] - green) + std::abs(rgb[i + 2] - blue) <
+            60;
+      }
+      return static_cast<double>(count) / (size_px * size_px);
+    };
+    // Averaging blurs the thin strokes of the 9 away at the smallest sizes.
+    const bool sharp = size_px >= 48;
+    EXPECT_GT(share_of(0xFF, 0x55, 0x55), sharp ? 0.1 : 0.05) << size_px << ": the red K and T";
+    if (sharp) {
+      EXPECT_GT(share_of(0xFF, 0xFF, 0x55), 0.02) << size_px << ": the yellow 9";
+    }
+  }
+}
+
+// The program's package alone shows and records in the terminal's formats;
+// the window and a video each name the package that brings them, in one
+// line, with the code a missing part has always had, and leave no file.
+// With the module packages unpacked beside it, a video is written.
+TEST_F(DebPackages, TheProgramAloneNamesThePackageEachMissingPartIsIn) {
+  const std::string program = ShellQuoted(Unpacked({"zizivi97"}) + "/usr/games/zizivi97");
+  const std::string work = folder_->string() + "/work";
+  fs::create_directory(work);
+  const CommandResult gif = RunCommand(program + " --record show.gif --key-at 0", work);
+  EXPECT_EQ(gif.exit_code, 0) << gif.err;
+  EXPECT_TRUE(fs::remove(work + "/show.gif"));
+
+  struct Case {
+    const char* options;
+    int exit_code;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{"--window", 2,
+                "zizivi97: cannot open a window: the zizivi97-window package is not installed\n"},
+           Case{"--record show.mp4", 1,
+                "zizivi97: cannot record show.mp4: cannot load the video encoder: the "
+                "zizivi97-video package is not installed\n"},
+           Case{"--record show.webm", 1,
+                "zizivi97: cannot record show.webm: cannot load the video encoder: the "
+                "zizivi97-video package is not installed\n"},
+       }) {
+    const CommandResult run = RunCommand(program + " " + c.options, work);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.options;
+    EXPECT_EQ(run.out, "") << c.options;
+    EXPECT_EQ(run.err, c.error) << c.options;
+    EXPECT_TRUE(fs::is_empty(work)) << c.options;
+  }
+
+  const std::string complete =
+      Unpacked({"zizivi97", "zizivi97-window", "zizivi97-video"}) + "/usr/games/zizivi97";
+  const CommandResult video =
+      RunCommand(ShellQuoted(complete) + " --record show.mp4 --key-at 0", work);
+  EXPECT_EQ(video.exit_code, 0) << video.err;
+  EXPECT_EQ(video.out.rfind("wrote show.mp4: ", 0), 0u) << video.out;
 }
 
 }  // namespace

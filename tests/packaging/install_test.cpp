@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/packaging/package_files.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,10 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(ZIZIVI_INSTALL_PROGRAMDIR) + "/zizivi97";
-const std::string kModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-window.so";
-const std::string kVideoModule = std::string(ZIZIVI_INSTALL_MODULEDIR) + "/zizivi97-video.so";
 const std::string kManPage = std::string(ZIZIVI_INSTALL_MANDIR) + "/man6/zizivi97.6.gz";
-const std::string kDocs = ZIZIVI_INSTALL_DOCDIR;
+const std::string kHack = std::string(ZIZIVI_INSTALL_HACKDIR) + "/zizivi97";
+const std::string kHackConfig = std::string(ZIZIVI_INSTALL_HACKCONFIGDIR) + "/zizivi97.xml";
 
 // The window is asked for where no display can be opened: the module, once
 // loaded, says so in words of its own. Leak checking is off because SDL's
@@ -57,18 +57,13 @@ CommandResult Installed::install_;
 TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(Prefix())) {
-    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), Prefix()).string());
+    // Lexically: a link is listed where it is, not where it points.
+    if (!entry.is_directory()) {
+      files.push_back(entry.path().lexically_relative(Prefix()).string());
+    }
   }
   std::sort(files.begin(), files.end());
-  std::vector<std::string> expected{kProgram,
-                                    kModule,
-                                    kVideoModule,
-                                    kManPage,
-                                    kDocs + "/README.md",
-                                    kDocs + "/copyright",
-                                    kDocs + "/changelog.gz"};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(files, expected);
+  EXPECT_EQ(files, FilesOfAllPackages());
   EXPECT_NE(fs::status(Prefix() + "/" + kProgram).permissions() & fs::perms::others_exec,
             fs::perms::none);
   const CommandResult man_page = RunCommand("gzip -dc " + ShellQuoted(kManPage), Prefix());
@@ -94,6 +89,30 @@ TEST_F(Installed, RunsAndRecordsFromThere) {
       RunCommand(program + " --record show.mp4 --key-at 0", folder_->string());
   EXPECT_EQ(video.exit_code, 0) << video.err;
   EXPECT_EQ(video.out.rfind("wrote show.mp4: ", 0), 0u) << video.out;
+}
+
+// XScreenSaver runs the hack by its name in the hacks' folder, with --root:
+// there it is a relative link to the program, so the program finds its
+// window module, and the description says how to run it.
+TEST_F(Installed, IsAnXScreenSaverHackWithItsDescription) {
+  const fs::path hack = Prefix() + "/" + kHack;
+  ASSERT_TRUE(fs::is_symlink(hack));
+  EXPECT_TRUE(fs::read_symlink(hack).is_relative()) << fs::read_symlink(hack);
+  EXPECT_TRUE(fs::equivalent(hack, Prefix() + "/" + kProgram));
+  const CommandResult root =
+      RunCommand(kWindowWithoutDisplay + ShellQuoted(hack) + " --root", folder_->string());
+  EXPECT_EQ(root.exit_code, 2);
+  EXPECT_EQ(root.err.rfind("zizivi97: no display to open a window on", 0), 0u) << root.err;
+
+  const std::string config = ShellQuoted(Prefix() + "/" + kHackConfig);
+  EXPECT_EQ(RunCommand("xmllint --noout " + config, folder_->string()).exit_code, 0);
+  EXPECT_EQ(
+      RunCommand("xmllint --xpath 'string(/screensaver/@name)' " + config, folder_->string()).out,
+      "zizivi97\n");
+  EXPECT_EQ(
+      RunCommand("xmllint --xpath 'string(/screensaver/command/@arg)' " + config, folder_->string())
+          .out,
+      "--root\n");
 }
 
 TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {

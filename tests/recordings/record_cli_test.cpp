@@ -53,7 +53,8 @@ TEST_F(RecordCommand, NamesTheTimeAStillWasAskedForAndWhenItsFrameWasDrawn) {
 
 // The video encoder is a module loaded only to record a video: the program
 // alone loads none of FFmpeg's libraries, and a copy without its module
-// refuses a video in one line and leaves nothing behind.
+// refuses a video in one line naming the package that brings it, and leaves
+// nothing behind.
 TEST_F(RecordCommand, LoadsTheVideoEncoderOnlyForAVideo) {
   // The dynamic loader names every library it loads.
   const CommandResult alone = RunCommand("LD_DEBUG=files " + kProgram + " --version", folder_);
@@ -66,9 +67,9 @@ TEST_F(RecordCommand, LoadsTheVideoEncoderOnlyForAVideo) {
   const CommandResult video = RunCommand(ShellQuoted(copy) + " --record show.mp4", folder_);
   std::filesystem::remove(copy);
   EXPECT_EQ(video.exit_code, 1);
-  EXPECT_EQ(video.err.rfind("zizivi97: cannot record show.mp4: cannot load the video encoder: ", 0),
-            0u)
-      << video.err;
+  EXPECT_EQ(video.err,
+            "zizivi97: cannot record show.mp4: cannot load the video encoder: the zizivi97-video "
+            "package is not installed\n");
   EXPECT_EQ(LineCount(video.err), 1) << video.err;
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{});
 }
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DiskFull", "echo old >show.cast", "ulimit -f 2; ", "show.cast",
                     "File too large"},
         FailureCase{"TargetIsAFolder", "mkdir show.gif", "", "show.gif", "Is a directory"},
-        // A video is written in one piece at the end, after all the encoding.
+        // A video is written as it is encoded: a failure in the middle is the file's own.
         FailureCase{"VideoInAMissingFolder", "true", "", "nowhere/show.mp4",
                     "No such file or directory"},
         FailureCase{"VideoPastAFileSizeLimit", "echo old >show.webm", "ulimit -f 2; ", "show.webm",

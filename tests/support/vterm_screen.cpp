@@ -105,6 +105,22 @@ void VtermScreen::Feed(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
+void VtermScreen::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+}
+
+int VtermScreen::rows() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  return rows;
+}
+
+int VtermScreen::columns() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  return columns;
+}
+
 namespace {
 
 VTermScreenCell CellAt(VTermScreen* screen, int column, int row) {
@@ -135,6 +151,12 @@ Rgb8 VtermScreen::Background(int column, int row) const {
   return Resolve(screen_, cell.attrs.reverse ? cell.fg : cell.bg);
 }
 
+bool VtermScreen::BackgroundIsDefault(int column, int row) const {
+  const VTermScreenCell cell = CellAt(screen_, column, row);
+  return cell.attrs.reverse ? VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)
+                            : VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+}
+
 CursorPosition VtermScreen::Cursor() const {
   VTermPos position{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
@@ -160,9 +182,12 @@ bool VtermScreen::PenIsDefault() const {
   return VTERM_COLOR_IS_DEFAULT_BG(&value.color);
 }
 
-std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model) {
+std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& model, int left,
+                               int top) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
+      const int shown_column = left + column;
+      const int shown_row = top + row;
       // Described only on a difference: this runs for every cell of every
       // frame a fuzzer makes.
       const auto where = [&] {
@@ -171,28 +196,56 @@ std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& mode
         return out.str();
       };
       const char32_t glyph = kCp437ToUnicode[model.At(column, row).code];
-      if (terminal.Glyph(column, row) != glyph) {
+      if (terminal.Glyph(shown_column, shown_row) != glyph) {
         std::ostringstream out;
         out << where() << "glyph U+" << std::hex
-            << static_cast<uint32_t>(terminal.Glyph(column, row)) << ", model U+"
+            << static_cast<uint32_t>(terminal.Glyph(shown_column, shown_row)) << ", model U+"
             << static_cast<uint32_t>(glyph);
         return out.str();
       }
       const Rgb8 background = ToRgb8(model.BackgroundShown(column, row));
-      if (terminal.Background(column, row) != background) {
-        return where() + "background " + Describe(terminal.Background(column, row)) + ", model " +
-               Describe(background);
+      if (terminal.Background(shown_column, shown_row) != background) {
+        return where() + "background " + Describe(terminal.Background(shown_column, shown_row)) +
+               ", model " + Describe(background);
       }
       const Rgb8 foreground = ToRgb8(model.ForegroundShown(column, row));
-      if (glyph != U' ' && terminal.Foreground(column, row) != foreground) {
-        return where() + "foreground " + Describe(terminal.Foreground(column, row)) + ", model " +
-               Describe(foreground);
+      if (glyph != U' ' && terminal.Foreground(shown_column, shown_row) != foreground) {
+        return where() + "foreground " + Describe(terminal.Foreground(shown_column, shown_row)) +
+               ", model " + Describe(foreground);
       }
     }
   }
   if (terminal.CursorVisible() != model.cursor_visible()) {
     return std::string("cursor ") + (terminal.CursorVisible() ? "shown" : "hidden") + ", model " +
            (model.cursor_visible() ? "shown" : "hidden");
+  }
+  return "";
+}
+
+std::string CompareWithBlackField(const VtermScreen& terminal, int left, int top) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      const bool on_screen =
+          column > left && column <= left + kColumns && row > top && row <= top + kRows;
+      if (on_screen) continue;
+      if (terminal.Glyph(column, row) != U' ' || terminal.Background(column, row) != Rgb8{} ||
+          terminal.BackgroundIsDefault(column, row)) {
+        std::ostringstream out;
+        out << "terminal cell (" << column << ", " << row << "): glyph U+" << std::hex
+            << static_cast<uint32_t>(terminal.Glyph(column, row)) << " on "
+            << (terminal.BackgroundIsDefault(column, row)
+                    ? "the terminal's own background"
+                    : Describe(terminal.Background(column, row)));
+        return out.str();
+      }
+    }
+  }
+  return "";
+}
+
+std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model) {
+  if (std::string difference = CompareWithModelAt(terminal, model, 0, 0); !difference.empty()) {
+    return difference;
   }
   if (model.cursor_visible() && terminal.Cursor() != model.cursor()) {
     std::ostringstream out;

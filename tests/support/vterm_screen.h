@@ -21,9 +21,15 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  // The terminal's window made this size; what it showed is kept where it fits.
+  void Resize(int rows, int columns);
+  int rows() const;
+  int columns() const;
   char32_t Glyph(int column, int row) const;   // 1-based; an empty cell is U' '
   Rgb8 Foreground(int column, int row) const;  // resolved to RGB
   Rgb8 Background(int column, int row) const;
+  // In the terminal's own background, which a user's theme may make any colour.
+  bool BackgroundIsDefault(int column, int row) const;
   CursorPosition Cursor() const;
   bool CursorVisible() const;
   // No colour or attribute set: what follows is drawn in the terminal's own
@@ -51,5 +57,12 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
 // otherwise a one-line description of the first difference. A blank cell
 // shows no foreground, so only its background is compared.
 std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model);
+// The same for the cells of the model shown with `left` columns to their
+// left and `top` rows above them, and whether the cursor is shown.
+std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& model, int left,
+                               int top);
+// "" when every cell of the terminal outside the 80 x 25 cells from
+// (left + 1, top + 1) is a black blank; else the first that is not.
+std::string CompareWithBlackField(const VtermScreen& terminal, int left, int top);
 
 }  // namespace zizivi::testing

@@ -32,19 +32,7 @@ void PrintTo(const CapabilityCase& c, std::ostream* out) {
 
 std::string Named(const ColourDecision& decision) {
   if (!decision.refusal.empty()) return kRefused;
-  switch (decision.mode) {
-    case ColourMode::kTrueColour:
-      return "24bit";
-    case ColourMode::kIndexed256:
-      return "256";
-    case ColourMode::kNearest16:
-      return "16";
-    case ColourMode::kNearest8:
-      return "8";
-    case ColourMode::kLinuxConsolePalette:
-      return "linux-palette";
-  }
-  return "?";
+  return std::string(ToString(decision.mode));
 }
 
 class TerminalColours : public ::testing::TestWithParam<CapabilityCase> {};

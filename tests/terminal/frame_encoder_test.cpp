@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <tuple>
 
 #include "show/show.h"
 #include "terminal/terminal_encoder.h"
@@ -24,22 +26,6 @@ using testing::VtermScreen;
 constexpr ColourMode kEveryColourMode[] = {ColourMode::kTrueColour, ColourMode::kIndexed256,
                                            ColourMode::kNearest16, ColourMode::kNearest8,
                                            ColourMode::kLinuxConsolePalette};
-
-std::string ModeName(ColourMode mode) {
-  switch (mode) {
-    case ColourMode::kTrueColour:
-      return "24bit";
-    case ColourMode::kIndexed256:
-      return "256";
-    case ColourMode::kNearest16:
-      return "16";
-    case ColourMode::kNearest8:
-      return "8";
-    case ColourMode::kLinuxConsolePalette:
-      return "LinuxConsole";
-  }
-  return "?";
-}
 
 // The colour a terminal with the VGA colours as its 16 shows for a model
 // colour sent in `mode`. The Linux console sets its palette to the model's,
@@ -218,7 +204,7 @@ struct RandomShowCase {
   ColourMode mode;
 };
 void PrintTo(const RandomShowCase& c, std::ostream* out) {
-  *out << "seed" << c.seed << "_" << ModeName(c.mode);
+  *out << "seed" << c.seed << "_" << ToString(c.mode);
 }
 
 class EncoderOnRandomShows : public ::testing::TestWithParam<RandomShowCase> {};
@@ -243,15 +229,22 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
                                            RandomShowCase{8, ColourMode::kLinuxConsolePalette},
                                            RandomShowCase{9, ColourMode::kLinuxConsolePalette}));
 
+// The whole show on `display`, the key ending the logo at 8 s; the screen
+// it ends on.
+TextScreen RunWholeShow(Display& display) {
+  VirtualClock clock;
+  ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
+  Console console(clock, keyboard, display, {60});
+  EXPECT_EQ(RunShow(console), 0);
+  console.PresentNow();
+  return console.screen();
+}
+
 TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
   for (ColourMode mode : kEveryColourMode) {
-    SCOPED_TRACE(ModeName(mode));
+    SCOPED_TRACE(std::string(ToString(mode)));
     CheckingDisplay display(mode);
-    VirtualClock clock;
-    ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
-    Console console(clock, keyboard, display, {60});
-    EXPECT_EQ(RunShow(console), 0);
-    console.PresentNow();
+    RunWholeShow(display);
     EXPECT_GT(display.frames, 60);
   }
 }
@@ -474,6 +467,155 @@ TEST(EncoderSession, ARepaintAfterAResizeBlanksOnlyWhatIsBesideAndBelowTheScreen
   EXPECT_EQ(terminal.Glyph(100, 25), U' ');
   EXPECT_EQ(terminal.Glyph(1, 26), U' ');  // below
   EXPECT_EQ(terminal.Glyph(100, 30), U' ');
+}
+
+// The same cells of two terminals, those of `placed` moved by (left, top);
+// "" when equal.
+std::string CompareMoved(const VtermScreen& placed, const VtermScreen& reference, int left,
+                         int top) {
+  for (int row = 1; row <= reference.rows(); ++row) {
+    for (int column = 1; column <= reference.columns(); ++column) {
+      const int c = column + left, r = row + top;
+      const bool same = placed.Glyph(c, r) == reference.Glyph(column, row) &&
+                        placed.Background(c, r) == reference.Background(column, row) &&
+                        (reference.Glyph(column, row) == U' ' ||
+                         placed.Foreground(c, r) == reference.Foreground(column, row));
+      if (!same) {
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") differs";
+      }
+    }
+  }
+  return "";
+}
+
+// A display that sends every frame both to a terminal of the given size,
+// where the screen is centred, and to one that shows it in its top-left
+// corner, as small as what fits of it.
+class PlacedDisplay final : public Display {
+ public:
+  PlacedDisplay(ColourMode mode, int columns, int rows)
+      : options_(OptionsForTerminal(mode, columns, rows, ScreenPlacement::kCentred)),
+        placed_encoder_(options_),
+        reference_encoder_(OptionsForTerminal(mode, columns, rows, ScreenPlacement::kTopLeft)),
+        placed_(rows, columns),
+        reference_(std::min(rows, kRows), std::min(columns, kColumns)) {}
+
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
+    const TerminalFrame frame = CaptureFrame(screen);
+    placed_.Feed(placed_encoder_.Encode(frame));
+    reference_.Feed(reference_encoder_.Encode(frame));
+    const int left = options_.left_margin, top = options_.top_margin;
+    ASSERT_EQ(CompareMoved(placed_, reference_, left, top), "") << "at " << at_ms << " ms";
+    ASSERT_EQ(testing::CompareWithBlackField(placed_, left, top), "") << "at " << at_ms << " ms";
+    ASSERT_EQ(placed_.CursorVisible(), reference_.CursorVisible()) << "at " << at_ms << " ms";
+    if (reference_.CursorVisible()) {
+      const CursorPosition at = reference_.Cursor();
+      ASSERT_EQ(placed_.Cursor(), (CursorPosition{at.column + left, at.row + top}));
+    }
+    ++frames;
+  }
+
+  const EncodeOptions& options() const { return options_; }
+  VtermScreen& placed() { return placed_; }
+  int frames = 0;
+
+ private:
+  EncodeOptions options_;
+  TerminalEncoder placed_encoder_;
+  TerminalEncoder reference_encoder_;
+  VtermScreen placed_;
+  VtermScreen reference_;
+};
+
+struct PlacedCase {
+  const char* name;
+  int columns, rows;
+  int left, top;  // where the screen goes
+};
+void PrintTo(const PlacedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EncoderInABlackField : public ::testing::TestWithParam<PlacedCase> {};
+
+// Every frame of the whole show, in every colour mode, is the frame of the
+// top-left corner moved to the middle, the rest black; at the end the
+// credits stay, and from the shell's line (row 23 of the screen) down the
+// terminal's own colours come back, with the cursor at that line's start.
+TEST_P(EncoderInABlackField, EveryFrameIsTheCornersMovedToTheMiddle) {
+  const PlacedCase& c = GetParam();
+  for (ColourMode mode : kEveryColourMode) {
+    SCOPED_TRACE(std::string(ToString(mode)));
+    PlacedDisplay display(mode, c.columns, c.rows);
+    EXPECT_EQ(display.options().left_margin, c.left);
+    EXPECT_EQ(display.options().top_margin, c.top);
+    const TextScreen last = RunWholeShow(display);
+    EXPECT_GT(display.frames, 60);
+
+    VtermScreen& terminal = display.placed();
+    terminal.Feed(EncodeSessionEnd(CaptureFrame(last), display.options()));
+    const int shell_row = std::min(c.top + 23, c.rows);
+    EXPECT_EQ(terminal.Cursor(), (CursorPosition{1, shell_row}));
+    EXPECT_TRUE(terminal.CursorVisible());
+    EXPECT_TRUE(terminal.PenIsDefault());
+    for (int row = 1; row <= c.rows; ++row) {
+      for (int column = 1; column <= c.columns; ++column) {
+        ASSERT_EQ(terminal.BackgroundIsDefault(column, row), row >= c.top + 23)
+            << column << ", " << row;
+      }
+    }
+    EXPECT_EQ(terminal.Glyph(c.left + 33, c.top + 2), U'D');  // "Coding Dover"
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EncoderInABlackField,
+                         ::testing::Values(PlacedCase{"Big", 200, 60, 60, 17},
+                                           PlacedCase{"OneMoreEachWay", 81, 26, 0, 0},
+                                           PlacedCase{"ThreeMoreEachWay", 83, 28, 1, 1},
+                                           PlacedCase{"WideAndShort", 120, 20, 20, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+// The break ends the show with the logo on the screen: the shell's lines
+// begin below it, not over it.
+TEST(EncoderInABlackFieldEnd, TheShellsLinesBeginBelowWhatIsShown) {
+  VirtualConsole vc;
+  for (int row = 1; row <= 24; ++row) vc.console.WriteAt(1, row, 9, "\xe2\x96\x88");
+  TerminalFrame last = CaptureFrame(vc.console.screen());
+  last.cursor = {2, 3};
+  const EncodeOptions options =
+      OptionsForTerminal(ColourMode::kTrueColour, 100, 40, ScreenPlacement::kCentred);
+  EXPECT_EQ(Readable(EncodeSessionEnd(last, options)), "\\e[0m\\e[?7h\\e[32H\\e[J\\e[?25h");
+  // With no room below what is shown the cursor goes to the last line.
+  vc.console.WriteAt(1, 25, 9, "\xe2\x96\x88");
+  last = CaptureFrame(vc.console.screen());
+  const EncodeOptions wide =
+      OptionsForTerminal(ColourMode::kTrueColour, 100, 25, ScreenPlacement::kCentred);
+  EXPECT_EQ(Readable(EncodeSessionEnd(last, wide)), "\\e[0m\\e[?7h\\e[25H\\e[?25h");
+}
+
+// In the top-left corner, and in a terminal no larger than the screen, the
+// bytes are those of a terminal of the screen's own size.
+TEST(EncoderPlacement, NoBlackFieldWhereThereIsNoRoomOrItIsNotWanted) {
+  VirtualConsole vc;
+  vc.console.WriteAt(3, 4, 14, "K9T");
+  const TerminalFrame frame = CaptureFrame(vc.console.screen());
+  const std::string own_size = EncodeFrame(nullptr, frame);
+  for (const auto& [columns, rows, placement] : {std::tuple{80, 25, ScreenPlacement::kCentred},
+                                                 std::tuple{200, 60, ScreenPlacement::kTopLeft}}) {
+    const EncodeOptions options =
+        OptionsForTerminal(ColourMode::kTrueColour, columns, rows, placement);
+    EXPECT_FALSE(PaintsBlackField(options));
+    EXPECT_EQ(EncodeFrame(nullptr, frame, options), own_size) << columns << " x " << rows;
+  }
+}
+
+// Each colour mode has a name of its own, as messages and these tests show it.
+TEST(ColourModeNames, EachModeHasItsOwnName) {
+  std::set<std::string_view> names;
+  for (ColourMode mode : kEveryColourMode) {
+    EXPECT_NE(ToString(mode), "?");
+    EXPECT_TRUE(names.insert(ToString(mode)).second) << ToString(mode);
+  }
 }
 
 // The 256-colour fallback: nearest of cube and grey ramp, never 0-15.

@@ -93,6 +93,7 @@ void ScriptedTerminal::Happen(int64_t at_ms, const Event& event) {
       typed_ += event.bytes;
       break;
     case Event::Kind::kResize:
+      screen_.Resize(event.size.rows, event.size.columns);
       screen_.Feed(kWipe);
       size_ = event.size;
       resized_ = true;

@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionStopInTheShow,
 
 // Resizes every millisecond for two seconds of the title's hold: the screen
 // is repainted at most once a frame slot, and what the terminal shows at
-// the end is the show's.
+// the end is the show's, in the middle of the last size (100 x 30).
 TEST(SessionResize, AStormRepaintsAtMostOnceAFrameSlot) {
   for (const int frames_per_second : {60, 1}) {
     SCOPED_TRACE(frames_per_second);
@@ -197,9 +197,60 @@ TEST(SessionResize, AStormRepaintsAtMostOnceAFrameSlot) {
     }
     EXPECT_LE(writes_in_storm, 2 * frames_per_second + 1);
     EXPECT_GE(writes_in_storm, 1);
-    EXPECT_EQ(CompareWithModel(terminal.screen(), FinalScreen({KeyAt(7000)})), "");
+    EXPECT_EQ(CompareWithModelAt(terminal.screen(), FinalScreen({KeyAt(7000)}), 10, 2), "");
+    EXPECT_EQ(terminal.screen().Cursor(), (CursorPosition{1, 2 + 23}));
   }
 }
+
+struct PlaceCase {
+  const char* name;
+  TerminalSize size;  // from 3 s on, in the title's hold
+  int left, top;      // where the screen goes
+};
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+// A resize during the show: at the next frame the screen is in the middle
+// of a black field (the odd column or row to the right or below), and
+// stays so through the logo; at the end the credits are where they were
+// drawn, and the shell's lines, from row 23 of the screen down, are in the
+// terminal's own colours with the cursor at their start.
+TEST_P(SessionPlace, TheScreenInTheMiddleOfABlackField) {
+  const PlaceCase& c = GetParam();
+  ScriptedTerminal terminal;
+  terminal.ResizeAt(3000, c.size);
+  terminal.TypeAt(7000, " ");
+  int frames_checked = 0;
+  terminal.WatchWrites([&] {
+    const int64_t at_ms = terminal.writes().back().at_ms;
+    if (at_ms < 3000 + kOneFrameMs || at_ms > 7000) return;
+    ASSERT_EQ(CompareWithBlackField(terminal.screen(), c.left, c.top), "") << "at " << at_ms;
+    ++frames_checked;
+  });
+  RunShowThroughSession(terminal);
+  EXPECT_GT(frames_checked, 30);  // the logo's ripple
+
+  const VtermScreen& screen = terminal.screen();
+  EXPECT_EQ(CompareWithModelAt(screen, FinalScreen({KeyAt(7000)}), c.left, c.top), "");
+  EXPECT_EQ(screen.Cursor(), (CursorPosition{1, c.top + 23}));
+  for (int row = 1; row <= c.size.rows; ++row) {
+    for (int column = 1; column <= c.size.columns; ++column) {
+      const bool shell_line = row >= c.top + 23;
+      ASSERT_EQ(screen.BackgroundIsDefault(column, row), shell_line) << column << ", " << row;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionPlace,
+                         ::testing::Values(PlaceCase{"Big", {200, 60}, 60, 17},
+                                           PlaceCase{"OneMoreEachWay", {81, 26}, 0, 0},
+                                           PlaceCase{"TwoMoreEachWay", {82, 27}, 1, 1},
+                                           PlaceCase{"WideOnly", {120, 25}, 20, 0},
+                                           PlaceCase{"TallOnly", {80, 40}, 0, 7}),
+                         [](const auto& info) { return info.param.name; });
 
 // Flow control, with a terminal behind a line of the given speed that
 // answers each query once the line has carried what came before it.

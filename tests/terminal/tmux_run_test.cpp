@@ -50,6 +50,8 @@ class TmuxPane {
   std::string Screen() { return Output("capture-pane -p -t show"); }
   // The same with the colours, as SGR sequences.
   std::string ScreenWithColours() { return Output("capture-pane -p -e -t show"); }
+  // The same with the blanks at the ends of lines.
+  std::string ScreenWithColoursAndBlanks() { return Output("capture-pane -p -e -N -t show"); }
   std::string History() { return Output("capture-pane -p -S - -E -1 -t show"); }
 
   // Waits until the visible screen holds `text`, or (exactly) is `text`;
@@ -220,8 +222,146 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// The background of each cell of each line of a pane captured with its
+// colours: "" for the terminal's own, else the colour as SGR gives it
+// ("5;16", "2;0;0;0", "40"). Cells past a line's end are the terminal's own.
+std::vector<std::vector<std::string>> Backgrounds(const std::string& captured) {
+  std::vector<std::vector<std::string>> lines;
+  std::string background;
+  for (const std::string& line : Lines(captured)) {
+    std::vector<std::string>& cells = lines.emplace_back();
+    for (std::size_t at = 0; at < line.size();) {
+      if (line.compare(at, 2, "\x1b[") == 0) {
+        const std::size_t end = line.find('m', at);
+        std::istringstream parameters(line.substr(at + 2, end - at - 2));
+        std::vector<std::string> codes;
+        for (std::string code; std::getline(parameters, code, ';');) codes.push_back(code);
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+          const int code = std::atoi(codes[i].c_str());
+          if (code == 0 || code == 49) background.clear();
+          if ((code >= 40 && code <= 47) || (code >= 100 && code <= 107)) background = codes[i];
+          if (code == 38 || code == 48) {  // the colour's own parameters follow
+            const std::size_t count = i + 1 < codes.size() && codes[i + 1] == "5" ? 2 : 4;
+            if (code == 48) {
+              background.clear();
+              for (std::size_t j = i + 1; j <= i + count && j < codes.size(); ++j) {
+                background += (j > i + 1 ? ";" : "") + codes[j];
+              }
+            }
+            i += count;
+          }
+        }
+        at = end + 1;
+        continue;
+      }
+      // One cell for each character: its UTF-8 lead byte.
+      if ((static_cast<unsigned char>(line[at]) & 0xC0) != 0x80) cells.push_back(background);
+      ++at;
+    }
+  }
+  return lines;
+}
+
+bool IsBlack(const std::string& background) {
+  return background == "5;16" || background == "2;0;0;0" || background == "40";
+}
+
+// "" when every cell of the pane outside the 80 x 25 cells from (left + 1,
+// top + 1), and above row `own_from` (1-based), is black, and every cell
+// from that row down is in the terminal's own colours; else the first that
+// is not.
+std::string CheckField(TmuxPane& pane, int columns, int rows, int left, int top, int own_from) {
+  const auto backgrounds = Backgrounds(pane.ScreenWithColoursAndBlanks());
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const bool on_screen = column > left && column <= left + 80 && row > top && row <= top + 25;
+      const std::vector<std::string>* line =
+          static_cast<std::size_t>(row) <= backgrounds.size() ? &backgrounds[row - 1] : nullptr;
+      const std::string background =
+          line && static_cast<std::size_t>(column) <= line->size() ? (*line)[column - 1] : "";
+      const bool expected_own = row >= own_from;
+      if (expected_own ? background.empty() : on_screen || IsBlack(background)) continue;
+      return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") on \"" +
+             background + "\"";
+    }
+  }
+  return "";
+}
+
+// What the pane shows of the logo's rows 1 to 24, `left` columns in, `top`
+// rows down: the rows before and after are empty.
+std::string LogoShownAt(int left, int top, int rows) {
+  std::string shown(top, '\n');
+  for (int row = 0; row < 24; ++row) shown += std::string(left, ' ') + Blocks(80) + "\n";
+  return shown + std::string(rows - top - 24, '\n');
+}
+
+struct PlaceCase {
+  const char* name;
+  int columns, rows;
+  int resized_columns, resized_rows;  // during the logo; 0: not resized
+  int left, top;                      // where the screen is then
+};
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RealTerminalPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+// In a terminal larger than the screen the show is in the middle of a black
+// field; at the end the credits stay where they were drawn, the shell's
+// prompt comes at the start of row 23 of the screen, from there down the
+// terminal's own colours are back, and what the terminal showed before is
+// in its scrollback.
+TEST_P(RealTerminalPlace, TheShowInTheMiddleTheShellBelowIt) {
+  const PlaceCase& c = GetParam();
+  TmuxPane pane;
+  pane.Start(c.columns, c.rows, ShowCommand(pane.dir(), kProgram));
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+  int columns = c.columns, rows = c.rows;
+  if (c.resized_columns != 0) {
+    columns = c.resized_columns;
+    rows = c.resized_rows;
+    pane.Resize(columns, rows);
+  }
+  ASSERT_TRUE(pane.WaitForScreen(LogoShownAt(c.left, c.top, rows), 10s, /*exactly=*/true))
+      << pane.Screen();
+  EXPECT_EQ(CheckField(pane, columns, rows, c.left, c.top, rows + 1), "");
+
+  pane.SendKeys("x");
+  ASSERT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "0");
+  const std::vector<std::string> shown = Lines(pane.Screen());
+  ASSERT_GT(shown.size(), static_cast<std::size_t>(c.top + 2));
+  EXPECT_EQ(shown[c.top + 1].rfind(std::string(c.left, ' ') + "└─", 0), 0u) << shown[c.top + 1];
+  EXPECT_NE(shown[c.top + 1].find("Coding Dover"), std::string::npos);
+  EXPECT_EQ(Trimmed(pane.Display("#{cursor_x},#{cursor_y},#{cursor_flag}")),
+            "0," + std::to_string(c.top + 22) + ",1");
+  // A terminal of the screen's own size shows nothing but the screen, all
+  // of it left as the show drew it.
+  const bool field = columns > 80 || rows > 25;
+  EXPECT_EQ(CheckField(pane, columns, rows, c.left, c.top, field ? c.top + 23 : rows + 1), "");
+  // A terminal that grows brings lines of its scrollback back onto the
+  // screen, where a frame already on its way may draw over them before the
+  // show learns of the new size: only without a resize is the scrollback
+  // sure to be whole.
+  if (c.resized_columns == 0) {
+    const std::string history = pane.History();
+    EXPECT_NE(history.find("line-before-the-show"), std::string::npos) << history;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RealTerminalPlace,
+    ::testing::Values(PlaceCase{"TheScreensOwnSize", 80, 25, 0, 0, 0, 0},
+                      PlaceCase{"OneMoreEachWay", 81, 26, 0, 0, 0, 0},
+                      PlaceCase{"Big", 200, 60, 0, 0, 60, 17},
+                      PlaceCase{"ResizedFromTheScreensSizeToBig", 80, 25, 200, 60, 60, 17},
+                      PlaceCase{"ResizedFromBigToAlmostTheScreensSize", 200, 60, 83, 28, 1, 1}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+
 // During the logo (rows 1 to 24 all blocks) the terminal shrinks, then grows
-// larger than the show: it gets what fits, then the whole screen.
+// larger than the show: it gets what fits, then the whole screen in the
+// middle of a black field.
 TEST(RealTerminalResized, GetsWhatFitsThenTheWholeScreen) {
   TmuxPane pane;
   pane.Start(80, 25, ShowCommand(pane.dir(), kProgram));
@@ -235,13 +375,14 @@ TEST(RealTerminalResized, GetsWhatFitsThenTheWholeScreen) {
   for (const std::string& line : small) EXPECT_EQ(line, Blocks(60));
 
   pane.Resize(100, 30);
-  std::string expected_large;
-  for (int row = 0; row < 24; ++row) expected_large += Blocks(80) + "\n";
-  pane.WaitForScreen(expected_large + std::string(30 - 24, '\n'), 10s, /*exactly=*/true);
+  pane.WaitForScreen(LogoShownAt(10, 2, 30), 10s, /*exactly=*/true);
   const std::vector<std::string> large = Lines(pane.Screen());
   ASSERT_EQ(large.size(), 30u);
-  for (int row = 0; row < 24; ++row) EXPECT_EQ(large[row], Blocks(80)) << "row " << row + 1;
-  for (int row = 24; row < 30; ++row) EXPECT_EQ(large[row], "") << "row " << row + 1;
+  for (int row = 0; row < 30; ++row) {
+    const bool logo = row >= 2 && row < 2 + 24;
+    EXPECT_EQ(large[row], logo ? std::string(10, ' ') + Blocks(80) : "") << "row " << row + 1;
+  }
+  EXPECT_EQ(CheckField(pane, 100, 30, 10, 2, 31), "");
 
   pane.SendKeys("x");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "0");
@@ -306,12 +447,13 @@ class GnuScreenInPane {
 
   // -U: the pane takes UTF-8 whatever the locale says (a bare machine has
   // none, and screen would then read the glyphs' bytes as C1 controls).
-  void Start(const std::string& run) {
+  void Start(const std::string& run, const std::string& environment = "") {
     const std::string d = pane_.dir().string();
     const std::string inside =
         run + "; echo $? >" + d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60";
     pane_.Start(80, 25,
-                Environment() + " COLORTERM=truecolor TERM=xterm-256color screen -U -c " +
+                Environment() + " " + environment +
+                    " COLORTERM=truecolor TERM=xterm-256color screen -U -c " +
                     ShellQuoted(d + "/screenrc") + " -S zizivi-test sh -c " + ShellQuoted(inside));
   }
 
@@ -379,6 +521,44 @@ TEST(RealTerminalLooping, PlaysRoundAfterRoundUntilCtrlC) {
   EXPECT_NE(screen.find("^C"), std::string::npos) << screen;
   EXPECT_EQ(ReadFile(pane.dir() / "stty-before"), ReadFile(pane.dir() / "stty-after"));
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_flag},#{wrap_flag},#{alternate_on}")), "1,1,0");
+}
+
+// tmux's lock: a tmux client in the pane, its server told to lock with the
+// show. Locked, the client hands its terminal to the show; a key during the
+// logo goes on to the credits and ends the show, and tmux then unlocks and
+// draws its session again.
+TEST(RealTerminalAsTmuxLock, PlaysWhenLockedAndAKeyUnlocks) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  std::ofstream(pane.dir() / "inner.conf") << "set -g status off\n"
+                                              "set -g lock-command "
+                                           << ShellQuoted(kProgram) << "\n";
+  const std::string inner = "env -u TMUX tmux -S " + ShellQuoted(d + "/inner.sock") + " -f " +
+                            ShellQuoted(d + "/inner.conf");
+  pane.Start(80, 25, inner + " new-session " + ShellQuoted("echo the-locked-session; sleep 600"));
+  ASSERT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << pane.Screen();
+  ASSERT_EQ(std::system((inner + " lock-server").c_str()), 0);
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+  EXPECT_EQ(pane.Screen().find("the-locked-session"), std::string::npos);
+  pane.SendKeys("x");
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", 30s)) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << "not unlocked:\n" << pane.Screen();
+  [[maybe_unused]] int status = std::system((inner + " kill-server >/dev/null 2>&1").c_str());
+}
+
+// GNU screen's lock (C-a x) runs the program LOCKPRG names in screen's
+// terminal and goes back to the session when it ends.
+TEST(RealTerminalAsGnuScreenLock, PlaysWhenLockedAndAKeyUnlocks) {
+  TmuxPane pane;
+  GnuScreenInPane screen(pane);
+  screen.Start("echo the-locked-session; sleep 600", "LOCKPRG=" + ShellQuoted(kProgram));
+  ASSERT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << pane.Screen();
+  pane.SendKeys("C-a x");
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+  pane.SendKeys("x");
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", 30s)) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << "not unlocked:\n" << pane.Screen();
 }
 
 struct BadEnvironment {

@@ -1,5 +1,6 @@
 // The window is a module zizivi97 loads only for --window: the program
-// alone loads no SDL2, and without its module it says so and exits with 2.
+// alone loads no SDL2, and without its module it names the package that
+// brings it and exits with 2.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -40,9 +41,8 @@ TEST(WindowModule, WithoutItsModuleTheWindowIsRefusedInOneLine) {
   const CommandResult run = RunCommand(ShellQuoted(program.string()) + " --window", dir.string());
   const std::string output = Output(run);
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(output.rfind("zizivi97: cannot open a window: ", 0), 0u) << output;
-  EXPECT_NE(output.find("zizivi97-window.so"), std::string::npos) << output;
-  EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+  EXPECT_EQ(output,
+            "zizivi97: cannot open a window: the zizivi97-window package is not installed\n");
 }
 
 }  // namespace

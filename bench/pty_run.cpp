@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <optional>
 
-#include "terminal/monotonic_clock.h"
+#include "terminal/monotonic_ns.h"
 #include "tests/support/child_process.h"
 
 namespace zizivi::bench {

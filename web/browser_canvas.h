@@ -2,17 +2,20 @@
 // The page's picture: the text screen drawn by the VGA renderer into a
 // 720 x 400 canvas at most once per animation frame, the cursor blinking as
 // the VGA blinks it, and scaled sharply to the device pixels of the view.
+// It tells the page which act it shows.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "screen/machine.h"
 #include "screen/text_screen.h"
 #include "vga/vga_renderer.h"
+#include "web/shown_act.h"
 
 namespace zizivi {
 
-class BrowserCanvas {
+class BrowserCanvas final : public Display {
  public:
   // Starts drawing on the page's animation frames.
   BrowserCanvas();
@@ -20,7 +23,10 @@ class BrowserCanvas {
   BrowserCanvas& operator=(const BrowserCanvas&) = delete;
 
   // Shows the screen from the next animation frame on, until the next call.
-  void Show(const TextScreen& screen, ShowTimeMs at_ms);
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  // A show begins: its first screen's act is told to the page, whatever
+  // the last show ended on.
+  void StartShow() { act_told_.reset(); }
 
  private:
   static int OnAnimationFrame(double page_time_ms, void* self);
@@ -35,6 +41,7 @@ class BrowserCanvas {
   ShowTimeMs shown_at_ms_ = 0;
   bool pending_ = false;
   bool cursor_drawn_on_ = false;
+  std::optional<ShownAct> act_told_;
   RgbImage image_;
   RgbImage scaled_;
   std::vector<uint8_t> rgba_;

@@ -53,10 +53,9 @@ const char* Ending(int exit_code) {
 int PlayShow(zizivi::BrowserCanvas& canvas) {
   zizivi::BrowserInput& input = Input();
   input.Start();
+  canvas.StartShow();
   zizivi::WebClock clock;
-  zizivi::WebKeyboard keyboard(input);
-  zizivi::WebDisplay display(canvas);
-  zizivi::Console console(clock, keyboard, display);
+  zizivi::Console console(clock, input, canvas);
   const int exit_code = zizivi::RunShow(console, zizivi::ShowSettings{.loop = LoopAsked()});
   console.PresentNow();
   input.Stop();

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "web/shown_act.h"
-
 namespace zizivi {
 
 namespace {
@@ -18,20 +16,7 @@ EM_JS(double, VisiblePageTimeMs, (), { return window["zizivi97"]["visibleNow"]()
 // page is hidden or seen again.
 EM_ASYNC_JS(void, SleepInPage, (double ms), { await window["zizivi97"]["sleep"](ms); });
 
-EM_JS(void, ReportAct, (const char* act), { window["zizivi97"]["setAct"](UTF8ToString(act)); });
 // clang-format on
-
-const char* ActName(ShownAct act) {
-  switch (act) {
-    case ShownAct::kTitle:
-      return "title";
-    case ShownAct::kLogo:
-      return "logo";
-    case ShownAct::kCredits:
-      return "credits";
-  }
-  return "title";
-}
 
 }  // namespace
 
@@ -46,13 +31,6 @@ void WebClock::WaitUntil(ShowTimeMs deadline_ms) {
       started_at_ms_ + static_cast<double>(deadline_ms) - VisiblePageTimeMs();
   if (remaining_ms <= 0) return;
   SleepInPage(std::ceil(remaining_ms));
-}
-
-void WebDisplay::Present(const TextScreen& screen, ShowTimeMs at_ms) {
-  canvas_.Show(screen, at_ms);
-  const ShownAct act = ActShown(screen, act_);
-  if (act != act_) ReportAct(ActName(act));
-  act_ = act;
 }
 
 }  // namespace zizivi

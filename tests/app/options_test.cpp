@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi {
 namespace {
@@ -17,11 +18,8 @@ using testing::RunCommand;
 
 CommandResult RunZizivi(const std::string& arguments) {
   // Standard output is not a terminal here, so nothing can start a show.
-  char folder[] = "/tmp/zizivi-options-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return {};
-  CommandResult result = RunCommand(std::string(ZIZIVI97_BINARY) + " " + arguments, folder);
-  std::filesystem::remove_all(folder);
-  return result;
+  const testing::TempFolder folder("options");
+  return RunCommand(std::string(ZIZIVI97_BINARY) + " " + arguments, folder.string());
 }
 
 std::string FirstLine(const std::string& text) {
@@ -57,18 +55,17 @@ TEST(Options, HelpFitsAnEightyColumnTerminal) {
 // --colour is --color: the same recording, byte for byte but the header's
 // time of recording.
 TEST(Options, ColourIsColor) {
-  char folder[] = "/tmp/zizivi-options-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  const testing::TempFolder folder("options");
   const std::string program = ZIZIVI97_BINARY;
-  EXPECT_EQ(RunCommand(program + " --record color.cast --color 16", folder).exit_code, 0);
-  EXPECT_EQ(RunCommand(program + " --record colour.cast --colour 16", folder).exit_code, 0);
+  EXPECT_EQ(RunCommand(program + " --record color.cast --color 16", folder.string()).exit_code, 0);
+  EXPECT_EQ(RunCommand(program + " --record colour.cast --colour 16", folder.string()).exit_code,
+            0);
   const auto events = [&folder](const char* name) {
-    const std::string text = testing::ReadFile(std::string(folder) + "/" + name);
+    const std::string text = testing::ReadFile((folder / name).string());
     return text.substr(std::min(text.size(), text.find('\n')));
   };
   EXPECT_GT(events("color.cast").size(), 1000u);
   EXPECT_TRUE(events("color.cast") == events("colour.cast"));
-  std::filesystem::remove_all(folder);
 }
 
 struct UsageErrorCase {
@@ -128,6 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"loop_at_a_time", "--loop --at 5", "--at is for --record only"},
         UsageErrorCase{"loop_of_a_cast", "--record x.cast --loop",
                        "--loop is for .gif recordings only"},
+        // --root is the screensaver's own way of showing it.
+        UsageErrorCase{"root_in_a_window", "--root --window",
+                       "--window and --root do not go together"},
+        UsageErrorCase{"root_recorded", "--root --record x.gif",
+                       "--root and --record do not go together"},
+        UsageErrorCase{"root_scaled", "--root --scale 2", "--scale is for --window only"},
+        UsageErrorCase{"root_coloured", "--root --color 256",
+                       "--color is for the terminal and .cast recordings only"},
+        UsageErrorCase{"window_id_without_root", "--window-id 0x400001",
+                       "--window-id is for --root only"},
+        UsageErrorCase{"window_id_not_a_number", "--root --window-id next",
+                       "--window-id next: must be an X window id, as 0x1a00007"},
+        UsageErrorCase{"window_id_zero", "--root --window-id 0x0",
+                       "--window-id 0x0: must be an X window id, as 0x1a00007"},
+        UsageErrorCase{"window_id_too_large", "--root --window-id 0x20000000",
+                       "--window-id 0x20000000: must be an X window id, as 0x1a00007"},
         UsageErrorCase{"key_at_past_its_cap", "--record x.cast --key-at 600001",
                        "--key-at 600001: must be whole milliseconds from 0 to 600000 (10 minutes)"},
         UsageErrorCase{"negative_at", "--record x.png --at -1",
@@ -162,6 +175,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"aspect_for_a_cast", "--record x.cast --aspect 4:3",
                        "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
         UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"},
+        UsageErrorCase{"codec_unknown", "--record x.webm --codec h265",
+                       "--codec h265: must be av1 or vp9"},
+        UsageErrorCase{"codec_for_a_gif", "--record x.gif --codec vp9",
+                       "--codec is for .webm recordings only"},
         // The docs spell it colour: so may the user.
         UsageErrorCase{"colour_unknown", "--colour 88",
                        "--color 88: must be auto, 24bit, 256 or 16"},

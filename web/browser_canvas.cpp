@@ -28,8 +28,6 @@ EM_JS(bool, FitViewToPage, (), { return window["zizivi97"]["fitView"](false); })
 EM_JS(int, ViewWidthPx, (), { return document.getElementById("view").width; });
 EM_JS(int, ViewHeightPx, (), { return document.getElementById("view").height; });
 
-EM_JS(void, ReportAct, (const char* act), { window["zizivi97"]["setAct"](UTF8ToString(act)); });
-
 // Each drawn frame, for whoever watches the page: the show time of the
 // screen drawn and the page time it was drawn at.
 EM_JS(void, ReportFrame, (double show_time_ms, double page_time_ms), {
@@ -39,18 +37,6 @@ EM_JS(void, ReportFrame, (double show_time_ms, double page_time_ms), {
   if (page["onframe"]) page["onframe"](frame);
 });
 // clang-format on
-
-const char* ActName(ShownAct act) {
-  switch (act) {
-    case ShownAct::kTitle:
-      return "title";
-    case ShownAct::kLogo:
-      return "logo";
-    case ShownAct::kCredits:
-      return "credits";
-  }
-  return "title";
-}
 
 }  // namespace
 
@@ -63,9 +49,6 @@ void BrowserCanvas::Present(const TextScreen& screen, ShowTimeMs at_ms) {
   screen_ = screen;
   shown_at_ms_ = at_ms;
   pending_ = true;
-  const ShownAct act = ActShown(screen, act_told_.value_or(ShownAct::kTitle));
-  if (act_told_ != act) ReportAct(ActName(act));
-  act_told_ = act;
 }
 
 int BrowserCanvas::OnAnimationFrame(double page_time_ms, void* self) {

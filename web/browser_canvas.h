@@ -2,16 +2,13 @@
 // The page's picture: the text screen drawn by the VGA renderer into a
 // 720 x 400 canvas at most once per animation frame, the cursor blinking as
 // the VGA blinks it, and scaled sharply to the device pixels of the view.
-// It tells the page which act it shows.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "screen/machine.h"
 #include "screen/text_screen.h"
 #include "vga/vga_renderer.h"
-#include "web/shown_act.h"
 
 namespace zizivi {
 
@@ -24,9 +21,6 @@ class BrowserCanvas final : public Display {
 
   // Shows the screen from the next animation frame on, until the next call.
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
-  // A show begins: its first screen's act is told to the page, whatever
-  // the last show ended on.
-  void StartShow() { act_told_.reset(); }
 
  private:
   static int OnAnimationFrame(double page_time_ms, void* self);
@@ -41,7 +35,6 @@ class BrowserCanvas final : public Display {
   ShowTimeMs shown_at_ms_ = 0;
   bool pending_ = false;
   bool cursor_drawn_on_ = false;
-  std::optional<ShownAct> act_told_;
   RgbImage image_;
   RgbImage scaled_;
   std::vector<uint8_t> rgba_;

@@ -29,6 +29,9 @@ EM_JS(void, ReportEnd, (int exit_code, const char* ending_utf8), {
   page["showEnd"]("The show has " + ending + ": exit code " + exit_code + ".");
 });
 
+// Tells the page the act that begins: "Title", "Logo" or "Credits".
+EM_JS(void, ReportAct, (const char* act), { window["zizivi97"]["setAct"](UTF8ToString(act)); });
+
 // The page's URL asks for the show on a loop (?loop).
 EM_JS(bool, LoopAsked, (), { return window["zizivi97"]["loop"]; });
 
@@ -50,13 +53,21 @@ const char* Ending(int exit_code) {
   }
 }
 
+// The page describes its picture by the act on it, and takes a click or tap
+// as the key only during the logo.
+class PageActs final : public zizivi::ActListener {
+ public:
+  void ActBegins(zizivi::Act act) override { ReportAct(zizivi::ActName(act)); }
+};
+
 int PlayShow(zizivi::BrowserCanvas& canvas) {
   zizivi::BrowserInput& input = Input();
   input.Start();
-  canvas.StartShow();
   zizivi::WebClock clock;
   zizivi::Console console(clock, input, canvas);
-  const int exit_code = zizivi::RunShow(console, zizivi::ShowSettings{.loop = LoopAsked()});
+  PageActs acts;
+  const int exit_code =
+      zizivi::RunShow(console, zizivi::ShowSettings{.loop = LoopAsked(), .acts = &acts});
   console.PresentNow();
   input.Stop();
   return exit_code;

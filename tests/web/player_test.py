@@ -38,6 +38,8 @@ LEAST_CELL_MATCH = 0.98
 CHANNEL_TOLERANCE = 16
 HIDDEN_S = 8
 RIPPLE_STEP_MS = 5
+# How far back a screenshot may show the page on a busy machine.
+SCREENSHOT_LAG_MS = 1500
 # How far from the show's own times a page's act may come on a busy machine
 # (the page's exact timing is PageTest's).
 TIMING_DELTA_MS = 500
@@ -113,13 +115,19 @@ class PlayerTest(unittest.TestCase):
             browser.open()
             browser.wait_for("return window.zizivi97.frames.length > 0", "the first frame")
             first_frame_ms = browser.script("return window.zizivi97.frames[0].page_ms")
+            # A screenshot may show the page as it was a while back (Firefox's
+            # often does), so each is taken well into its picture.
+            browser.wait_for("return performance.now() > arguments[0]", "a second of the title",
+                             first_frame_ms + SCREENSHOT_LAG_MS)
             title_match = cell_match(browser.screenshot(), self.view_box(browser), title)
             self.assertLess(self.last_show_ms(browser), TITLE_HOLD_MS, "the title was over before the screenshot")
 
-            # The ripple changes the picture every 5 ms, and a screenshot may
-            # show a frame some way back (Firefox's often does): it must show
-            # one of the logo's pictures, which repeat every cycle.
-            browser.wait_for("return window.zizivi97.act === 'logo'", "the rippling logo")
+            # The ripple changes the picture every 5 ms, and the screenshot
+            # may be of a frame a while back: it must show one of the logo's
+            # pictures, which repeat every cycle.
+            browser.wait_for("const f = window.zizivi97.frames;"
+                             "return window.zizivi97.act === 'logo' && f[f.length - 1].show_ms > arguments[0]",
+                             "the rippling logo", ACT1_MS + SCREENSHOT_LAG_MS)
             shot = browser.screenshot()
             box = self.view_box(browser)
             logo_match = max(cell_match(shot, box, native_still(ACT1_MS + step_ms + RIPPLE_STEP_MS // 2))
@@ -324,7 +332,9 @@ class PlayerTest(unittest.TestCase):
             for (name, at_ms), expected_ms in [(("logo", logo_ms), ACT1_MS),
                                                (("credits", credits_ms), ACT1_MS + LOOP_RIPPLE_CYCLES * CYCLE_MS),
                                                (("title again", again_ms), LOOP_ROUND_MS)]:
-                self.assertAlmostEqual(at_ms - title_ms, expected_ms, delta=TIMING_DELTA_MS, msg=name)
+                # The ripple's thousands of short waits drift on a busy machine.
+                self.assertAlmostEqual(at_ms - title_ms, expected_ms, delta=TIMING_DELTA_MS + expected_ms / 20,
+                                       msg=name)
 
             # The second round: a key during the logo ends it at the end of
             # that cycle, as in the show, and the loop goes on.

@@ -11,7 +11,7 @@
 #include <deque>
 #include <optional>
 
-#include "terminal/monotonic_clock.h"
+#include "terminal/monotonic_ns.h"
 #include "tests/support/child_process.h"
 
 namespace zizivi::bench {

@@ -20,6 +20,7 @@
 #include "bench/local_sshd.h"
 #include "bench/pty_run.h"
 #include "bench/show_watch.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi::bench {
 namespace {
@@ -156,11 +157,10 @@ int main(int argc, char** argv) {
 
   const ShowModel model = ModelShow();
   std::vector<LineRun> runs;
-  char dir_pattern[] = "/tmp/zizivi-slow-line-XXXXXX";
-  const fs::path dir = mkdtemp(dir_pattern);
+  const zizivi::testing::TempFolder dir("slow-line");
   try {
     std::unique_ptr<LocalSshd> sshd;
-    if (through_sshd) sshd = std::make_unique<LocalSshd>(dir);
+    if (through_sshd) sshd = std::make_unique<LocalSshd>(dir.path());
     for (const int64_t rate : rates) {
       if (direct) {
         std::fprintf(stderr, "%s, direct\n", Rate(rate).c_str());
@@ -173,10 +173,8 @@ int main(int argc, char** argv) {
     }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "slow_line: %s\n", failure.what());
-    fs::remove_all(dir);
     return 1;
   }
-  fs::remove_all(dir);
   if (print_moments) {
     for (const LineRun& run : runs) {
       std::fprintf(stderr, "%s %s falling halves:", Rate(run.bytes_per_s).c_str(),

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/temp_folder.h"
 namespace zizivi {
 namespace {
 
@@ -123,8 +124,7 @@ class TerminfoDirectColour : public ::testing::TestWithParam<TerminfoCase> {};
 
 TEST_P(TerminfoDirectColour, FoundByTheTerminfoLibrary) {
   namespace fs = std::filesystem;
-  char pattern[] = "/tmp/zizivi-terminfo-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const zizivi::testing::TempFolder dir("terminfo");
   const std::string term = std::string("zz-") + GetParam().name;
   std::ofstream(dir / "source") << term << "|test entry,\n\t" << GetParam().capabilities << "\n";
   const std::string tic =
@@ -133,7 +133,6 @@ TEST_P(TerminfoDirectColour, FoundByTheTerminfoLibrary) {
   setenv("TERMINFO", (dir / "db").c_str(), 1);
   const TerminalCapabilities found = ReadTerminalCapabilities(term.c_str());
   unsetenv("TERMINFO");
-  fs::remove_all(dir);
   ASSERT_TRUE(found.known);
   EXPECT_EQ(found.direct_colour, GetParam().direct_colour);
   EXPECT_EQ(found.colours, GetParam().colours);

@@ -4,7 +4,6 @@
 // there, or waiting for ever on a FIFO.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ using zizivi::testing::CommandResult;
 using zizivi::testing::ReadFile;
 using zizivi::testing::RunCommand;
 using zizivi::testing::ShellQuoted;
+using zizivi::testing::TempFolder;
 
 // How the module in place of the real one is made, from the real one.
 struct DamageCase {
@@ -58,8 +59,8 @@ void Folder(const fs::path& module, const std::string&) {
 class DamagedModule : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedModule, IsRefusedInOneLine) {
-  char pattern[] = "/tmp/zizivi-damaged-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const TempFolder folder("damaged-module");
+  const fs::path& dir = folder.path();
   // The program and its modules' folder, as the build lays them out.
   const fs::path program = dir / "app" / "zizivi97";
   const fs::path module =
@@ -71,7 +72,6 @@ TEST_P(DamagedModule, IsRefusedInOneLine) {
   GetParam().make(module, ReadFile(ZIZIVI_WINDOW_MODULE_PATH));
   const CommandResult run = RunCommand(
       "timeout 20 " + ShellQuoted(program.string()) + " --window </dev/null", dir.string());
-  fs::remove_all(dir);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "zizivi97: cannot open a window: " + module.string() +

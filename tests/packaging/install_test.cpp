@@ -108,6 +108,13 @@ TEST_F(Installed, IsAnXScreenSaverHackWithItsDescription) {
   EXPECT_EQ(
       RunCommand("xmllint --xpath 'string(/screensaver/command/@arg)' " + config, folder_).out,
       "--root\n");
+  // The settings dialog leaves a slider at its default out of the command,
+  // so the default it shows must be the program's own.
+  EXPECT_EQ(
+      RunCommand("xmllint --xpath 'string(//number[@id=\"fps\"]/@default)' " + config, folder_).out,
+      "30\n");
+  EXPECT_NE(RunCommand(ShellQuoted(hack.string()) + " --help", folder_).out.find("30 with --root"),
+            std::string::npos);
 }
 
 TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {

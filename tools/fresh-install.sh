@@ -8,9 +8,8 @@
 #      counted (fewer than 40), the show runs in a pseudo-terminal, a GIF is
 #      recorded, and --window and a .mp4 each name the package they need;
 #   2. zizivi97-window, then zizivi97-video: counted, an MP4 and a WebM are
-#      recorded, and
-#      the window, started by the menu entry's command, opens on a private
-#      Xvfb and ends at a key;
+#      recorded, the hack's link is the program, and the window, started by
+#      the menu entry's command, opens on a private Xvfb and ends at a key;
 #   3. apt-get remove of all three and autoremove: no file of theirs, no
 #      package the installs brought, is left.
 # Not for CI: the build alone installs some 300 packages.

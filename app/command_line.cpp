@@ -9,6 +9,7 @@
 
 #include "recordings/recording_formats.h"
 #include "screen/utf8.h"
+#include "window/window_id.h"
 
 namespace zizivi {
 
@@ -35,6 +36,7 @@ struct Typed {
   std::string fps;
   bool window = false;
   bool root = false;
+  std::string window_id;
   std::string scale;
   std::string record;
   std::string key_at;
@@ -69,12 +71,14 @@ const OptionEntry kOptions[] = {
     {Kind::kHelp, "-h,--help", "", nullptr, nullptr, "show this help and exit"},
     {Kind::kVersion, "-V,--version", "", nullptr, nullptr, "show the version and exit"},
     {Kind::kValue, "--fps", "N", &Typed::fps, nullptr,
-     "most frames a second sent to the display\n(1 to 1000, default 60)"},
+     "most frames a second sent to the display\n(1 to 1000, default 60; 30 with --root)"},
     {Kind::kFlag, "--window", "", nullptr, &Typed::window,
      "show it in a window that looks like VGA text mode"},
     {Kind::kFlag, "--root", "", nullptr, &Typed::root,
      "as an XScreenSaver hack: loop in the window XSCREENSAVER_WINDOW names, else the root "
      "window, taking no keys"},
+    {Kind::kValue, "--window-id", "ID", &Typed::window_id, nullptr,
+     "with --root: draw in the X window ID instead (xscreensaver-settings' preview)"},
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
@@ -109,6 +113,7 @@ struct WholeNumberRange {
   int64_t max;
 };
 constexpr WholeNumberRange kFpsRange{1, 1000};
+constexpr int kScreensaverFps = 30;  // --root's default; its XML description says the same
 constexpr WholeNumberRange kScaleRange{1, 16};
 
 // Typed text quoted in a message: printable, and cut short when long.
@@ -264,7 +269,18 @@ class Checker {
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
     if (typed_.window && typed_.root) return UsageError{"--window and --root do not go together"};
     if ((typed_.window || typed_.root) && Given("--color")) return UsageError{OnlyFor(kColourRule)};
-    if (typed_.root) return WindowSettings{frames_per_second, 0, true, true};
+    if (Given("--window-id") && !typed_.root) return UsageError{"--window-id is for --root only"};
+    if (typed_.root) {
+      std::optional<uint64_t> window_id;
+      if (Given("--window-id") && !(window_id = WindowIdFrom(typed_.window_id))) {
+        return UsageError{"--window-id " + Quoted(typed_.window_id) +
+                          ": must be an X window id, as 0x1a00007"};
+      }
+      // A screensaver runs for hours on a machine nobody uses: at half the
+      // usual rate the ripple still flows, for half the work.
+      const int screensaver_fps = Given("--fps") ? frames_per_second : kScreensaverFps;
+      return WindowSettings{screensaver_fps, 0, true, true, window_id.value_or(0)};
+    }
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale, typed_.loop};

@@ -27,14 +27,12 @@ void HoldCredits(VgaWindow& window) {
 
 Outcome RunInWindow(const WindowSettings& settings) {
   std::string error;
-  const std::unique_ptr<VgaWindow> window = settings.screensaver
-                                                ? VgaWindow::OpenScreensaverWindow(error)
-                                                : VgaWindow::Open(settings.scale, error);
+  const std::unique_ptr<VgaWindow> window =
+      settings.screensaver ? VgaWindow::OpenScreensaverWindow(settings.window_id, error)
+                           : VgaWindow::Open(settings.scale, error);
   if (!window) return Outcome::Failed(exit_code::kBadEnvironment, error);
   WindowClock clock(*window);
-  WindowKeyboard keyboard(*window);
-  WindowDisplay display(*window);
-  Console console(clock, keyboard, display, ConsoleSettings{settings.frames_per_second});
+  Console console(clock, *window, *window, ConsoleSettings{settings.frames_per_second});
   const int show_exit_code = RunShow(console, ShowSettings{settings.loop});
   if (window->close_requested()) return Outcome::Ended(show_exit_code);
   console.PresentNow();

@@ -2,16 +2,18 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "screen/utf8.h"
+#include "window/window_id.h"
 
 namespace zizivi {
 
 namespace {
 
 constexpr char kWindowVariable[] = "XSCREENSAVER_WINDOW";
-constexpr uint64_t kLargestXId = 0x1FFFFFFF;  // X ids have 29 bits
 
 // Set by the handler while a window is looked up; Xlib reports a missing
 // window only through it.
@@ -33,18 +35,7 @@ bool WindowExists(Display* display, uint64_t id) {
 
 }  // namespace
 
-std::optional<uint64_t> WindowIdFrom(const std::string& text) {
-  const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  const std::string digits = hexadecimal ? text.substr(2) : text;
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  const char* allowed = hexadecimal ? "0123456789abcdefABCDEF" : "0123456789";
-  if (digits.find_first_not_of(allowed) != std::string::npos) return std::nullopt;
-  const uint64_t id = std::strtoull(digits.c_str(), nullptr, hexadecimal ? 16 : 10);
-  if (id == 0 || id > kLargestXId) return std::nullopt;
-  return id;
-}
-
-std::optional<uint64_t> ScreensaverWindow(std::string& error) {
+std::optional<uint64_t> ScreensaverWindow(uint64_t given, std::string& error) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     error = "cannot open the X display for the screensaver's window";
@@ -52,12 +43,22 @@ std::optional<uint64_t> ScreensaverWindow(std::string& error) {
   }
   std::optional<uint64_t> id;
   const char* named = std::getenv(kWindowVariable);
-  if (named == nullptr || *named == '\0') {
+  std::string named_by;
+  if (given != 0) {
+    id = given;
+    char hexadecimal[24];
+    std::snprintf(hexadecimal, sizeof hexadecimal, "0x%llx",
+                  static_cast<unsigned long long>(given));
+    named_by = std::string("--window-id ") + hexadecimal;
+  } else if (named == nullptr || *named == '\0') {
     id = DefaultRootWindow(display);
   } else if (id = WindowIdFrom(named); !id) {
     error = std::string(kWindowVariable) + " \"" + PrintableText(named) + "\" is not a window id";
-  } else if (!WindowExists(display, *id)) {
-    error = std::string(kWindowVariable) + " " + named + ": there is no such window";
+  } else {
+    named_by = std::string(kWindowVariable) + " " + named;
+  }
+  if (id && !named_by.empty() && !WindowExists(display, *id)) {
+    error = named_by + ": there is no such window";
     id.reset();
   }
   XCloseDisplay(display);

@@ -8,14 +8,10 @@
 
 namespace zizivi {
 
-// The window's id on the display named by DISPLAY, checked to exist; none,
-// and `error` says why, when the variable is not a window id or names no
-// window there.
-std::optional<uint64_t> ScreensaverWindow(std::string& error);
-
-// XSCREENSAVER_WINDOW's text as a window id: a whole number, in decimal or
-// (as XScreenSaver writes it) in hexadecimal after "0x"; none for any
-// other text, a zero, or a number too large for an X id.
-std::optional<uint64_t> WindowIdFrom(const std::string& text);
+// The window's id on the display named by DISPLAY, checked to exist:
+// `given` when there is one (0: none), else the one XSCREENSAVER_WINDOW
+// names, else the root window. None, and `error` says why, when the
+// variable is not a window id or no such window is there.
+std::optional<uint64_t> ScreensaverWindow(uint64_t given, std::string& error);
 
 }  // namespace zizivi

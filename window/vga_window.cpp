@@ -161,11 +161,12 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   return std::unique_ptr<VgaWindow>(new VgaWindow(scale, std::move(session), Input::kKeys));
 }
 
-std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(std::string& error) {
+std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(uint64_t window_id,
+                                                            std::string& error) {
   LibraryStderrKeptOff library_stderr;
   if (!StartVideo("x11", error)) return nullptr;
   auto session = std::make_unique<SdlSession>();
-  const std::optional<uint64_t> id = ScreensaverWindow(error);
+  const std::optional<uint64_t> id = ScreensaverWindow(window_id, error);
   if (!id) return nullptr;
   session->window =
       SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(*id)));
@@ -192,7 +193,7 @@ VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input
 
 VgaWindow::~VgaWindow() = default;
 
-void VgaWindow::Show(const TextScreen& screen) {
+void VgaWindow::Present(const TextScreen& screen, ShowTimeMs) {
   screen_ = screen;
   RenderAndDraw(std::chrono::steady_clock::now());
 }

@@ -20,7 +20,7 @@ enum class VideoFormat {
   kMp4,
   // VP9 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
   kWebmVp9,
-  // AV1 in WebM, 4:4:4: a third of VP9's size and smaller than the GIF, but
+  // AV1 in WebM, 4:4:4: a quarter of VP9's size and smaller than the GIF, but
   // made at about real time or slower.
   kWebmAv1,
 };

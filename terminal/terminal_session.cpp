@@ -36,6 +36,32 @@ TerminalSession::TerminalSession(Ports ports, ColourMode colour_mode, TerminalSi
   Resize(size);
 }
 
+Utf8Probe TerminalSession::ProbeUtf8() {
+  const std::optional<CursorReport> before = AskCursorPosition("");
+  if (!before) return {};
+  const std::optional<CursorReport> after = AskCursorPosition(kUtf8ProbeGlyph);
+  Send(EraseUtf8Probe(*before));
+  return after ? Utf8FromCursorMove(*before, *after) : Utf8Probe{};
+}
+
+// Keys typed meanwhile stay for the show; a report that comes too late is
+// still taken as one, never as a key.
+std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view written_first) {
+  keys_.AwaitCursorReport();
+  cursor_report_owed_ = true;
+  keys_.SetAwaitingAnswer(true);
+  Send(std::string(written_first) + std::string(kAskCursorPosition));
+  const int64_t until_ns = clock_.NowNs() + kCursorReportWithinNs;
+  std::optional<CursorReport> report;
+  while (!report && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
+    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
+    report = keys_.TakeCursorReport();
+  }
+  cursor_report_owed_ = false;
+  TakeAnswers();
+  return report;
+}
+
 void TerminalSession::Start() {
   Send(EncodeSessionStart(size_.rows));
   show_start_ns_ = clock_.NowNs();
@@ -190,7 +216,7 @@ void TerminalSession::ReadInput() {
 
 void TerminalSession::TakeAnswers() {
   flow_.Answered(keys_.TakeDeviceAttributesReplies(), clock_.NowNs());
-  keys_.SetAwaitingAnswer(flow_.outstanding() > 0);
+  keys_.SetAwaitingAnswer(flow_.outstanding() > 0 || cursor_report_owed_);
 }
 
 // An answer arriving after the program has gone would be typed at the

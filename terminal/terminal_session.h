@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "screen/machine.h"
+#include "terminal/character_set.h"
 #include "terminal/flow_control.h"
 #include "terminal/key_parser.h"
 #include "terminal/session_ports.h"
@@ -32,6 +33,12 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
                   ScreenPlacement placement = ScreenPlacement::kCentred);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Before the show: writes a glyph and asks the terminal where its cursor
+  // went, to see whether it decodes UTF-8, then takes the glyph away.
+  // Unclear when the terminal does not say within kCursorReportWithinNs.
+  Utf8Probe ProbeUtf8();
+  static constexpr int64_t kCursorReportWithinNs = 1'000'000'000;
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
@@ -58,6 +65,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void SendHeldFrameIfFree();
   void SendFrame(std::string_view frame_bytes);
   void TakeAnswers();
+  std::optional<CursorReport> AskCursorPosition(std::string_view written_first);
   void AwaitOutstandingAnswers();
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
@@ -99,6 +107,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // What the terminal shows is in doubt (a resize, a resume): the screen is
   // sent whole at the next frame slot.
   bool repaint_due_ = false;
+  bool cursor_report_owed_ = false;
   bool input_open_ = true;
   bool output_open_ = true;
   bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output

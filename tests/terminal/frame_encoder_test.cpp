@@ -502,8 +502,15 @@ class PlacedDisplay final : public Display {
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     const TerminalFrame frame = CaptureFrame(screen);
-    placed_.Feed(placed_encoder_.Encode(frame));
-    reference_.Feed(reference_encoder_.Encode(frame));
+    const std::string& placed_bytes = placed_encoder_.Encode(frame);
+    const std::string& reference_bytes = reference_encoder_.Encode(frame);
+    // Only the first frame paints the field: a later one costs what it
+    // costs in the corner, but for longer cursor positions.
+    if (frames > 0) {
+      ASSERT_LE(placed_bytes.size(), 2 * reference_bytes.size() + 64) << "at " << at_ms << " ms";
+    }
+    placed_.Feed(placed_bytes);
+    reference_.Feed(reference_bytes);
     const int left = options_.left_margin, top = options_.top_margin;
     ASSERT_EQ(CompareMoved(placed_, reference_, left, top), "") << "at " << at_ms << " ms";
     ASSERT_EQ(testing::CompareWithBlackField(placed_, left, top), "") << "at " << at_ms << " ms";

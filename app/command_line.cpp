@@ -9,6 +9,7 @@
 
 #include "recordings/recording_formats.h"
 #include "screen/utf8.h"
+#include "window/window_id.h"
 
 namespace zizivi {
 
@@ -34,6 +35,8 @@ constexpr char kAbout[] =
 struct Typed {
   std::string fps;
   bool window = false;
+  bool root = false;
+  std::string window_id;
   std::string scale;
   std::string record;
   std::string key_at;
@@ -41,6 +44,7 @@ struct Typed {
   bool loop = false;
   std::string aspect;
   std::string color;
+  std::string codec;
   bool top_left = false;
 };
 
@@ -70,6 +74,11 @@ const OptionEntry kOptions[] = {
      "most frames a second sent to the display\n(1 to 1000, default 60)"},
     {Kind::kFlag, "--window", "", nullptr, &Typed::window,
      "show it in a window that looks like VGA text mode"},
+    {Kind::kFlag, "--root", "", nullptr, &Typed::root,
+     "as an XScreenSaver hack: loop in the window XSCREENSAVER_WINDOW names, else the root "
+     "window, taking no keys"},
+    {Kind::kValue, "--window-id", "ID", &Typed::window_id, nullptr,
+     "with --root: draw in the X window ID instead (xscreensaver-settings' preview)"},
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
@@ -85,13 +94,15 @@ const OptionEntry kOptions[] = {
      "recording: play forever instead of once",
      kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with a FORMATS recording: 720 x 540, the shape the monitor showed (default: 720 x "
-     "400, a pixel a dot)",
+     "with a FORMATS recording: 720 x 540 square pixels, the shape the monitor showed "
+     "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
     {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
      "also for a FORMATS recording (--colour is the same)",
      kColour},
+    {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
+     "with a FORMATS recording: its video codec, if not the first that --record names", kCodec},
     {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
      "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
      "rest as it is (default: in the middle, the rest black)"},
@@ -213,6 +224,7 @@ const RecordingOptionRule kRecordingOptionRules[] = {
     {kAspect, "--aspect", ""},
     kColourRule,
     {kFps, "--fps", "the terminal, the window and "},
+    {kCodec, "--codec", ""},
 };
 
 // The message for an option typed with a format that does not take it.
@@ -250,11 +262,21 @@ class Checker {
       return UsageError{"--top-left is for the terminal only"};
     }
     if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
-    for (const char* name : {"--key-at", "--at"}) {
+    for (const char* name : {"--key-at", "--at", "--codec"}) {
       if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
     }
     if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
-    if (typed_.window && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (typed_.window && typed_.root) return UsageError{"--window and --root do not go together"};
+    if ((typed_.window || typed_.root) && Given("--color")) return UsageError{OnlyFor(kColourRule)};
+    if (Given("--window-id") && !typed_.root) return UsageError{"--window-id is for --root only"};
+    if (typed_.root) {
+      std::optional<uint64_t> window_id;
+      if (Given("--window-id") && !(window_id = WindowIdFrom(typed_.window_id))) {
+        return UsageError{"--window-id " + Quoted(typed_.window_id) +
+                          ": must be an X window id, as 0x1a00007"};
+      }
+      return WindowSettings{frames_per_second, 0, true, true, window_id.value_or(0)};
+    }
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
       return WindowSettings{frames_per_second, scale, typed_.loop};
@@ -274,6 +296,7 @@ class Checker {
   Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     if (typed_.window) return UsageError{"--window and --record do not go together"};
+    if (typed_.root) return UsageError{"--root and --record do not go together"};
     const RecordingFormat* format = RecordingFormatOf(typed_.record);
     if (format == nullptr) {
       return UsageError{"--record " + Quoted(typed_.record) +
@@ -288,6 +311,13 @@ class Checker {
     settings.frames_per_second = frames_per_second;
     settings.loop = typed_.loop;
     settings.colour_choice = colour_choice;
+    if (Given("--codec")) {
+      if (std::find(format->codecs.begin(), format->codecs.end(), typed_.codec) ==
+          format->codecs.end()) {
+        return UsageError{"--codec " + Quoted(typed_.codec) + ": must be " + CodecList(*format)};
+      }
+      settings.codec = typed_.codec;
+    }
     if (Given("--aspect")) {
       if (typed_.aspect != "4:3") {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};

@@ -1,6 +1,9 @@
-// How many times faster than real time each format records the whole show
-// (the x_real_time counter: seconds of show recorded per second of wall
-// time), and how large the file is.
+// How each format records the show at three lengths: the default show
+// (9 s), a logo held 3 minutes and one held 10 minutes. For each, how many
+// times faster than real time it records (x_real_time: seconds of show a
+// second of wall time, on one core when run under taskset), the file's size,
+// and the peak memory of the process that recorded it: each recording runs
+// in a child of its own, whose largest resident set the kernel reports.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -9,34 +12,71 @@
 
 #include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
+#include "tests/support/peak_memory.h"
 
 namespace zizivi {
 namespace {
 
-void RecordWholeShow(benchmark::State& state, const char* file_name) {
+struct ChildResult {
+  bool written = false;
+  double seconds = 0;
+  long peak_kib = 0;
+  long long bytes = 0;
+  ShowTimeMs show_ms = 0;
+};
+
+ChildResult RecordInAChild(const RecordingSettings& settings) {
+  const testing::ChildPeak child = testing::RunInAChild([&] {
+    WriteRecording(settings, OpenFfmpegVideoEncoder);
+    return true;
+  });
+  ChildResult result{child.succeeded, child.seconds, child.peak_kib, 0, 0};
+  if (!result.written) return result;
+  result.bytes = static_cast<long long>(std::filesystem::file_size(settings.path));
+  result.show_ms = RecordedShowEndMs(settings.key_at_ms.value_or(DefaultKeyAtMs()));
+  return result;
+}
+
+// state.range(0): when the key ending the logo comes, in seconds (0: the
+// default, three ripple cycles in).
+void RecordShow(benchmark::State& state, const char* file_name) {
   std::string folder = (std::filesystem::temp_directory_path() / "zizivi-bench-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) {
     state.SkipWithError("cannot make a temporary folder");
     return;
   }
-  RecordingSettings options;
-  options.path = folder + "/" + file_name;
-  RecordingReport report;
-  for (auto _ : state) report = WriteRecording(options, OpenFfmpegVideoEncoder);
+  RecordingSettings settings;
+  settings.path = folder + "/" + file_name;
+  if (state.range(0) > 0) settings.key_at_ms = state.range(0) * 1000;
+  ChildResult result;
+  for (auto _ : state) {
+    result = RecordInAChild(settings);
+    state.SetIterationTime(result.seconds);
+  }
   std::filesystem::remove_all(folder);
-  state.counters["x_real_time"] = benchmark::Counter(
-      static_cast<double>(report.show_ms) / 1000.0 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
-  state.counters["file_KiB"] = static_cast<double>(report.bytes) / 1024.0;
-  state.SetLabel(report.summary);
+  if (!result.written) {
+    state.SkipWithError("the recording failed");
+    return;
+  }
+  state.counters["x_real_time"] = static_cast<double>(result.show_ms) / 1000.0 / result.seconds;
+  state.counters["file_KiB"] = static_cast<double>(result.bytes) / 1024.0;
+  state.counters["peak_MiB"] = static_cast<double>(result.peak_kib) / 1024.0;
+  state.counters["show_s"] = static_cast<double>(result.show_ms) / 1000.0;
 }
 
-BENCHMARK_CAPTURE(RecordWholeShow, Cast, "show.cast")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RecordWholeShow, Gif, "show.gif")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RecordWholeShow, Png, "show.png")->Unit(benchmark::kMillisecond);
+// The lengths: the default show, then the logo held 3 and 10 minutes. One
+// run each: the long ones take minutes.
+void Lengths(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(0)->Arg(3 * 60)->Arg(10 * 60)->Iterations(1)->UseManualTime()->Unit(
+      benchmark::kSecond);
+}
+
+BENCHMARK_CAPTURE(RecordShow, Cast, "show.cast")->Apply(Lengths);
+BENCHMARK_CAPTURE(RecordShow, Gif, "show.gif")->Apply(Lengths);
+BENCHMARK_CAPTURE(RecordShow, Png, "show.png")->Apply(Lengths);
 // The video encoders run on one thread, so wall time is one core's time.
-BENCHMARK_CAPTURE(RecordWholeShow, Mp4, "show.mp4")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RecordWholeShow, Webm, "show.webm")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RecordShow, Mp4, "show.mp4")->Apply(Lengths);
+BENCHMARK_CAPTURE(RecordShow, Webm, "show.webm")->Apply(Lengths);
 
 }  // namespace
 }  // namespace zizivi

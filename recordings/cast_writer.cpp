@@ -41,8 +41,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode)
-    : file_(file), player_({mode}) {
+CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode,
+                       std::vector<CastMarker> markers)
+    : file_(file), player_({mode}), markers_(std::move(markers)) {
   line_ = "{\"version\": 2, \"width\": " + std::to_string(kColumns) +
           ", \"height\": " + std::to_string(kRows) +
           ", \"timestamp\": " + std::to_string(unix_time_s) + ", \"title\": ";
@@ -62,10 +63,11 @@ void CastWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
   event_output_ += output;
 }
 
-void CastWriter::Finish(ShowTimeMs) {
+void CastWriter::Finish(ShowTimeMs end_ms) {
   if (!player_.last_sent()) throw file_.Error("no frames");
   event_output_ += EncodeSessionEnd(*player_.last_sent(), player_.options().colour_mode);
   WriteEvent();
+  WriteMarkersUntil(end_ms);
 }
 
 std::string CastWriter::Summary() const {
@@ -73,17 +75,30 @@ std::string CastWriter::Summary() const {
 }
 
 void CastWriter::WriteEvent() {
-  char time_s[32];
-  std::snprintf(time_s, sizeof time_s, "%" PRId64 ".%03" PRId64, event_at_ms_ / 1000,
-                event_at_ms_ % 1000);
-  line_ = "[";
-  line_ += time_s;
-  line_ += ", \"o\", ";
-  AppendJsonString(line_, event_output_);
-  line_ += "]\n";
-  file_.Write(line_);
+  WriteMarkersUntil(event_at_ms_);
+  WriteLine(event_at_ms_, "o", event_output_);
   event_output_.clear();
   ++events_written_;
+}
+
+void CastWriter::WriteMarkersUntil(ShowTimeMs at_ms) {
+  for (; markers_written_ < markers_.size() && markers_[markers_written_].at_ms <= at_ms;
+       ++markers_written_) {
+    WriteLine(markers_[markers_written_].at_ms, "m", markers_[markers_written_].label);
+  }
+}
+
+void CastWriter::WriteLine(ShowTimeMs at_ms, const char* type, std::string_view text) {
+  char time_s[32];
+  std::snprintf(time_s, sizeof time_s, "%" PRId64 ".%03" PRId64, at_ms / 1000, at_ms % 1000);
+  line_ = "[";
+  line_ += time_s;
+  line_ += ", \"";
+  line_ += type;
+  line_ += "\", ";
+  AppendJsonString(line_, text);
+  line_ += "]\n";
+  file_.Write(line_);
 }
 
 }  // namespace zizivi

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
@@ -14,11 +15,19 @@
 
 namespace zizivi {
 
+// A marker event: a place in the recording that players can jump to.
+struct CastMarker {
+  ShowTimeMs at_ms;
+  std::string label;
+};
+
 class CastWriter final : public Recorder {
  public:
   // `unix_time_s`: when the recording was made, for the header; `mode`: the
-  // colours the player's terminal is sent.
-  CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode = ColourMode::kTrueColour);
+  // colours the player's terminal is sent; `markers`, in time order, are
+  // written among the output at their times.
+  CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode = ColourMode::kTrueColour,
+             std::vector<CastMarker> markers = {});
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -26,6 +35,9 @@ class CastWriter final : public Recorder {
 
  private:
   void WriteEvent();
+  // Writes the markers not yet written whose time is at or before `at_ms`.
+  void WriteMarkersUntil(ShowTimeMs at_ms);
+  void WriteLine(ShowTimeMs at_ms, const char* type, std::string_view text);
 
   SafeFile& file_;
   TerminalEncoder player_;  // knows what the player's terminal shows
@@ -34,6 +46,8 @@ class CastWriter final : public Recorder {
   std::string event_output_;
   std::string line_;
   int events_written_ = 0;
+  std::vector<CastMarker> markers_;
+  std::size_t markers_written_ = 0;
 };
 
 // `text` as a JSON string literal: quotes, backslashes and control bytes

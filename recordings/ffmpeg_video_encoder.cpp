@@ -34,22 +34,23 @@ void Check(int result, std::string_view step) {
   if (result < 0) throw std::runtime_error(std::string(step) + ": " + ErrorText(result));
 }
 
-// A file in memory that the muxer writes, seeks in and, to move the MP4
-// index to the front, reads back through a second handle.
-class MemoryFile {
+// The muxer's view of the video file: a handle that writes and seeks, and,
+// to move the MP4 index to the front, a second one that reads it back.
+class FileHandles {
  public:
+  explicit FileHandles(VideoFile& file) : file_(file) {}
   AVIOContext* OpenWriter() { return Open(/*writable=*/true); }
   AVIOContext* OpenReader() { return Open(/*writable=*/false); }
+  VideoFile& file() { return file_; }
   static void Close(AVIOContext*& io) {
     if (io == nullptr) return;
     av_freep(&io->buffer);
     avio_context_free(&io);
   }
-  std::string& bytes() { return bytes_; }
 
  private:
   struct Handle {
-    MemoryFile* file;
+    FileHandles* files;
     int64_t position = 0;
   };
 
@@ -69,28 +70,28 @@ class MemoryFile {
 
   static int Write(void* opaque, uint8_t* data, int size) {
     auto& handle = *static_cast<Handle*>(opaque);
-    std::string& bytes = handle.file->bytes_;
-    const auto end = static_cast<std::size_t>(handle.position) + static_cast<std::size_t>(size);
-    if (end > bytes.size()) bytes.resize(end);
-    std::memcpy(bytes.data() + handle.position, data, static_cast<std::size_t>(size));
+    FileHandles& files = *handle.files;
+    if (!files.file_.WriteAt(handle.position, data, static_cast<std::size_t>(size))) {
+      return AVERROR(EIO);
+    }
     handle.position += size;
+    files.size_ = std::max(files.size_, handle.position);
     return size;
   }
 
   static int Read(void* opaque, uint8_t* data, int size) {
     auto& handle = *static_cast<Handle*>(opaque);
-    const std::string& bytes = handle.file->bytes_;
-    const int64_t left = static_cast<int64_t>(bytes.size()) - handle.position;
-    if (left <= 0) return AVERROR_EOF;
-    const int count = static_cast<int>(std::min<int64_t>(left, size));
-    std::memcpy(data, bytes.data() + handle.position, static_cast<std::size_t>(count));
+    const int64_t count =
+        handle.files->file_.ReadAt(handle.position, data, static_cast<std::size_t>(size));
+    if (count < 0) return AVERROR(EIO);
+    if (count == 0) return AVERROR_EOF;
     handle.position += count;
-    return count;
+    return static_cast<int>(count);
   }
 
   static int64_t Seek(void* opaque, int64_t offset, int whence) {
     auto& handle = *static_cast<Handle*>(opaque);
-    const auto size = static_cast<int64_t>(handle.file->bytes_.size());
+    const int64_t size = handle.files->size_;
     switch (whence & ~AVSEEK_FORCE) {
       case AVSEEK_SIZE:
         return size;
@@ -110,7 +111,8 @@ class MemoryFile {
     return offset;
   }
 
-  std::string bytes_;
+  VideoFile& file_;
+  int64_t size_ = 0;  // the end of what was written
   std::vector<std::unique_ptr<Handle>> handles_;
 };
 
@@ -124,34 +126,139 @@ struct FormatChoice {
   const char* muxer_options;
 };
 
-// The fastest settings that keep every cell within a few colour levels and
-// the default show small; measured in the README. x264's fastest preset
-// with its arithmetic coder, B-frames and 8 x 8 transforms back on is as
-// small as its slower presets here, where pictures hold still or change
-// only colour. VP9's real-time mode is the only one fast enough; tuned for
-// screen content it keeps thin strokes.
+// The settings that keep every cell within a few colour levels, measured in
+// the README. x264's fastest preset with its arithmetic coder, B-frames and
+// 8 x 8 transforms back on is as small as its slower presets here, where
+// pictures hold still or change only colour. libaom finds the picture's
+// few colours and repeated glyphs with its screen-content tools (palette
+// mode, intra block copy); its real-time mode is quicker but leaves stale
+// blocks tens of levels off, so it runs its quickest good-quality speed with
+// the tools that find nothing in flat cells turned off. VP9's real-time mode,
+// tuned for screen content, keeps thin strokes.
 FormatChoice ChoiceFor(VideoFormat format) {
-  if (format == VideoFormat::kMp4) {
-    return {"mp4",
-            "libx264",
-            AV_PIX_FMT_YUV420P,
-            {{"preset", "ultrafast"},
-             {"x264-params", "cabac=1:bframes=3:8x8dct=1"},
-             {"crf", "18"},
-             {"profile", "high"}},
-            "movflags=+faststart"};
+  switch (format) {
+    case VideoFormat::kMp4:
+      return {"mp4",
+              "libx264",
+              AV_PIX_FMT_YUV420P,
+              {{"preset", "ultrafast"},
+               {"x264-params", "cabac=1:bframes=3:8x8dct=1"},
+               {"crf", "18"},
+               {"profile", "high"}},
+              "movflags=+faststart"};
+    case VideoFormat::kWebm:
+      return {"webm",
+              "libaom-av1",
+              AV_PIX_FMT_YUV444P,
+              {{"usage", "good"},
+               {"cpu-used", "6"},
+               {"crf", "30"},
+               {"b", "0"},
+               {"lag-in-frames", "0"},
+               {"row-mt", "0"},
+               {"enable-restoration", "0"},
+               {"enable-global-motion", "0"},
+               {"enable-obmc", "0"},
+               {"enable-rect-partitions", "0"},
+               {"enable-ab-partitions", "0"},
+               {"enable-1to4-partitions", "0"},
+               {"aom-params",
+                "tune-content=screen:enable-tpl-model=0:enable-warped-motion=0:"
+                "enable-keyframe-filtering=0"}},
+              ""};
+    case VideoFormat::kWebmVp9:
+      return {"webm",
+              "libvpx-vp9",
+              AV_PIX_FMT_YUV444P,
+              {{"deadline", "realtime"},
+               {"cpu-used", "7"},
+               {"crf", "27"},
+               {"b", "0"},
+               // Its loop filter otherwise smooths away strokes two dots thick.
+               {"tune-content", "screen"},
+               {"sharpness", "7"}},
+              ""};
   }
-  return {"webm",
-          "libvpx-vp9",
-          AV_PIX_FMT_YUV444P,
-          {{"deadline", "realtime"},
-           {"cpu-used", "7"},
-           {"crf", "27"},
-           {"b", "0"},
-           // Its loop filter otherwise smooths away strokes two dots thick.
-           {"tune-content", "screen"},
-           {"sharpness", "7"}},
-          ""};
+  throw std::logic_error("no such video format");
+}
+
+// The chapters as the muxer takes them, in milliseconds.
+void AddChapters(AVFormatContext& format, const std::vector<VideoChapter>& chapters) {
+  for (const VideoChapter& chapter : chapters) {
+    auto* added = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (added == nullptr) throw std::bad_alloc();
+    added->id = static_cast<int64_t>(format.nb_chapters) + 1;
+    added->time_base = {1, 1000};
+    added->start = chapter.start_ms;
+    added->end = chapter.end_ms;
+    av_dict_set(&added->metadata, "title", chapter.title.c_str(), 0);
+    // Owned by the context from here: avformat_free_context frees them.
+    auto* grown = static_cast<AVChapter**>(
+        av_realloc_array(format.chapters, format.nb_chapters + 1, sizeof(AVChapter*)));
+    if (grown == nullptr) {
+      av_dict_free(&added->metadata);
+      av_free(added);
+      throw std::bad_alloc();
+    }
+    format.chapters = grown;
+    format.chapters[format.nb_chapters++] = added;
+  }
+}
+
+// An unsigned EBML element as Matroska writes it: its ID, its length as one
+// byte with the marker bit, and the value in as few bytes as it needs.
+std::string EbmlUnsigned(uint16_t id, uint64_t value) {
+  std::string bytes;
+  for (uint64_t rest = value; rest != 0 || bytes.empty(); rest >>= 8) {
+    bytes.insert(bytes.begin(), static_cast<char>(rest & 0xFF));
+  }
+  return std::string{static_cast<char>(id >> 8), static_cast<char>(id & 0xFF),
+                     static_cast<char>(0x80 | bytes.size())} +
+         bytes;
+}
+
+// A WebM track's display size is in whole pixels, and FFmpeg's muxer keeps
+// the height and rounds the width (533 x 400 for 720 x 400 at 20:27, not
+// quite 4:3): the exact size is written over it, the width kept and the
+// height stretched (720 x 540), in bytes of the same lengths.
+void SetExactDisplaySize(VideoFile& file, VideoSize size, AVRational pixel) {
+  const auto rounded_width = static_cast<uint64_t>(av_rescale(size.width_px, pixel.num, pixel.den));
+  const int64_t stretched = int64_t{size.height_px} * pixel.den;
+  if (stretched % pixel.num != 0) return;  // no exact size in whole pixels
+  constexpr uint16_t kDisplayWidthId = 0x54B0;
+  constexpr uint16_t kDisplayHeightId = 0x54BA;
+  const std::string old_width = EbmlUnsigned(kDisplayWidthId, rounded_width);
+  const std::string old_height =
+      EbmlUnsigned(kDisplayHeightId, static_cast<uint64_t>(size.height_px));
+  const std::string new_width = EbmlUnsigned(kDisplayWidthId, static_cast<uint64_t>(size.width_px));
+  const std::string new_height =
+      EbmlUnsigned(kDisplayHeightId, static_cast<uint64_t>(stretched / pixel.num));
+  // The track header comes within the first few hundred bytes.
+  std::string head(4096, '\0');
+  const int64_t read = file.ReadAt(0, reinterpret_cast<uint8_t*>(head.data()), head.size());
+  if (read < 0) throw std::runtime_error("container: cannot read the track header back");
+  head.resize(static_cast<std::size_t>(read));
+  const std::size_t width_at = head.find(old_width);
+  const std::size_t height_at = head.find(old_height, width_at);
+  if (width_at == std::string::npos || height_at == std::string::npos ||
+      old_width.size() != new_width.size() || old_height.size() != new_height.size()) {
+    throw std::runtime_error("container: no display size to make exact");
+  }
+  const auto write = [&](std::size_t at, const std::string& bytes) {
+    if (!file.WriteAt(static_cast<int64_t>(at), reinterpret_cast<const uint8_t*>(bytes.data()),
+                      bytes.size())) {
+      throw std::runtime_error("container: cannot write the display size");
+    }
+  };
+  write(width_at, new_width);
+  write(height_at, new_height);
+}
+
+// Options the library did not take are a mistake here, not a choice.
+void CheckAllTaken(AVDictionary* left, std::string_view what) {
+  if (const AVDictionaryEntry* entry = av_dict_get(left, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
+    throw std::runtime_error(std::string(what) + " has no option " + entry->key);
+  }
 }
 
 }  // namespace
@@ -166,7 +273,7 @@ struct FfmpegVideoEncoder::Ffmpeg {
       format->pb = nullptr;  // ours, closed below
       avformat_free_context(format);
     }
-    MemoryFile::Close(writer);
+    FileHandles::Close(writer);
   }
 
   // The muxer opens the file again to read it back when it moves the index.
@@ -178,11 +285,13 @@ struct FfmpegVideoEncoder::Ffmpeg {
     return 0;
   }
   static int CloseAgain(AVFormatContext*, AVIOContext* io) {
-    MemoryFile::Close(io);
+    FileHandles::Close(io);
     return 0;
   }
 
-  MemoryFile file;
+  explicit Ffmpeg(VideoFile& video_file) : file(video_file) {}
+
+  FileHandles file;
   AVIOContext* writer = nullptr;
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
@@ -192,13 +301,15 @@ struct FfmpegVideoEncoder::Ffmpeg {
   AVPacket* packet = nullptr;
 };
 
-FfmpegVideoEncoder::FfmpegVideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture)
-    : ffmpeg_(std::make_unique<Ffmpeg>()) {
+FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile& file)
+    : ffmpeg_(std::make_unique<Ffmpeg>(file)) {
   // Failures come back as errors and are reported in one line of our own.
   av_log_set_level(AV_LOG_QUIET);
   Ffmpeg& f = *ffmpeg_;
-  const FormatChoice choice = ChoiceFor(format);
-  const VideoSize size = EncodedSize(format, picture);
+  const FormatChoice choice = ChoiceFor(settings.format);
+  const VideoSize picture = settings.picture;
+  const VideoSize size = EncodedSize(settings.format, picture);
+  const int frames_per_second = settings.frames_per_second;
 
   Check(avformat_alloc_output_context2(&f.format, nullptr, choice.muxer, nullptr), "container");
   f.writer = f.file.OpenWriter();
@@ -206,6 +317,8 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(VideoFormat format, int frames_per_second
   f.format->opaque = &f;
   f.format->io_open = &Ffmpeg::OpenAgain;
   f.format->io_close2 = &Ffmpeg::CloseAgain;
+  // Before the header: the MP4 muxer sets up its chapter track there.
+  AddChapters(*f.format, settings.chapters);
 
   const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
   if (codec == nullptr) {
@@ -225,19 +338,28 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(VideoFormat format, int frames_per_second
   f.codec->colorspace = AVCOL_SPC_BT709;
   f.codec->color_primaries = AVCOL_PRI_BT709;
   f.codec->color_trc = AVCOL_TRC_BT709;
+  f.codec->sample_aspect_ratio = {settings.pixel_width, settings.pixel_height};
   if (f.format->oformat->flags & AVFMT_GLOBALHEADER) {
     f.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   }
   AVDictionary* options = nullptr;
   for (const auto& [name, value] : choice.options) av_dict_set(&options, name, value, 0);
   const int opened = avcodec_open2(f.codec, codec, &options);
+  const std::string encoder_name = std::string(choice.encoder) + " encoder";
+  try {
+    Check(opened, encoder_name);
+    CheckAllTaken(options, encoder_name);
+  } catch (...) {
+    av_dict_free(&options);
+    throw;
+  }
   av_dict_free(&options);
-  Check(opened, std::string(choice.encoder) + " encoder");
 
   f.stream = avformat_new_stream(f.format, nullptr);
   if (f.stream == nullptr) throw std::bad_alloc();
   f.stream->time_base = f.codec->time_base;
   f.stream->avg_frame_rate = f.codec->framerate;
+  f.stream->sample_aspect_ratio = f.codec->sample_aspect_ratio;
   Check(avcodec_parameters_from_context(f.stream->codecpar, f.codec), "stream parameters");
   AVDictionary* muxer_options = nullptr;
   av_dict_parse_string(&muxer_options, choice.muxer_options, "=", ":", 0);
@@ -285,12 +407,16 @@ void FfmpegVideoEncoder::RepeatFrame() {
   SendFrame(/*end_of_stream=*/false);
 }
 
-std::string FfmpegVideoEncoder::Finish() {
+void FfmpegVideoEncoder::Finish() {
   Ffmpeg& f = *ffmpeg_;
   SendFrame(/*end_of_stream=*/true);
   Check(av_write_trailer(f.format), "container index");
   avio_flush(f.writer);
-  return std::move(f.file.bytes());
+  Check(f.writer->error, "container");
+  const AVRational pixel = f.codec->sample_aspect_ratio;
+  if (std::string_view(f.format->oformat->name) == "webm" && pixel.num != pixel.den) {
+    SetExactDisplaySize(f.file.file(), {f.codec->width, f.codec->height}, pixel);
+  }
 }
 
 void FfmpegVideoEncoder::SendFrame(bool end_of_stream) {
@@ -312,9 +438,9 @@ void FfmpegVideoEncoder::SendFrame(bool end_of_stream) {
   }
 }
 
-std::unique_ptr<VideoEncoder> OpenFfmpegVideoEncoder(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture) {
-  return std::make_unique<FfmpegVideoEncoder>(format, frames_per_second, picture);
+std::unique_ptr<VideoEncoder> OpenFfmpegVideoEncoder(const VideoSettings& settings,
+                                                     VideoFile& file) {
+  return std::make_unique<FfmpegVideoEncoder>(settings, file);
 }
 
 }  // namespace zizivi

@@ -1,8 +1,6 @@
 #pragma once
-// The video encoder built on FFmpeg's libraries. The whole file is built in
-// memory, because both containers go back to their start when they close
-// (the MP4 index is moved in front of the pictures, so browsers can start
-// playing before the rest has arrived).
+// The video encoder built on FFmpeg's libraries, writing the file as it
+// encodes: memory stays the same however long the video runs.
 
 #include <memory>
 #include <string>
@@ -14,14 +12,14 @@ namespace zizivi {
 class FfmpegVideoEncoder final : public VideoEncoder {
  public:
   // Throws std::runtime_error when the encoder cannot be set up.
-  FfmpegVideoEncoder(VideoFormat format, int frames_per_second, VideoSize picture);
+  FfmpegVideoEncoder(const VideoSettings& settings, VideoFile& file);
   ~FfmpegVideoEncoder() override;
   FfmpegVideoEncoder(const FfmpegVideoEncoder&) = delete;
   FfmpegVideoEncoder& operator=(const FfmpegVideoEncoder&) = delete;
 
   void AddFrame(const RgbImage& picture) override;
   void RepeatFrame() override;
-  std::string Finish() override;
+  void Finish() override;
   int frames() const override { return frames_; }
 
  private:
@@ -33,7 +31,7 @@ class FfmpegVideoEncoder final : public VideoEncoder {
 };
 
 // An OpenVideoEncoder that encodes in this process.
-std::unique_ptr<VideoEncoder> OpenFfmpegVideoEncoder(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture);
+std::unique_ptr<VideoEncoder> OpenFfmpegVideoEncoder(const VideoSettings& settings,
+                                                     VideoFile& file);
 
 }  // namespace zizivi

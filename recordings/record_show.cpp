@@ -29,13 +29,31 @@ std::string SizeText(long long bytes) {
 
 }  // namespace
 
-ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms) {
+// Notes the show time at which each act begins.
+class ActTimes final : public ActListener {
+ public:
+  ActTimes(Clock& clock, ShowTimeline& timeline) : clock_(clock), timeline_(timeline) {}
+  void ActBegins(Act act) override { timeline_.acts.push_back({act, clock_.NowMs()}); }
+
+ private:
+  Clock& clock_;
+  ShowTimeline& timeline_;
+};
+
+ShowTimeline RecordedShowTimeline(ShowTimeMs key_at_ms) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
   NullDisplay display;
   Console console(clock, keyboard, display);
-  RunShow(console);
-  return clock.NowMs();
+  ShowTimeline timeline;
+  ActTimes acts(clock, timeline);
+  RunShow(console, ShowSettings{.acts = &acts});
+  timeline.end_ms = clock.NowMs();
+  return timeline;
+}
+
+ShowTimeMs RecordedShowEndMs(ShowTimeMs key_at_ms) {
+  return RecordedShowTimeline(key_at_ms).end_ms;
 }
 
 ShowTimeMs DefaultKeyAtMs() {
@@ -48,11 +66,13 @@ RecordingReport WriteRecording(const RecordingSettings& settings, OpenVideoEncod
   if (!format) throw std::invalid_argument("not a recording format: " + settings.path);
   const std::string shown_path = PrintablePath(settings.path);
   SafeFile file(settings.path);
-  const std::unique_ptr<Recorder> recorder = format->open(file, settings, open_video);
+  const ShowTimeMs key_at_ms = settings.key_at_ms.value_or(DefaultKeyAtMs());
+  const std::unique_ptr<Recorder> recorder =
+      format->open(file, settings, RecordedShowTimeline(key_at_ms), open_video);
   ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, shown_path);
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;
-  ScriptedKeyboard keyboard(clock, {{settings.key_at_ms.value_or(DefaultKeyAtMs()), kRecordedKey}});
+  ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
   Console console(clock, keyboard, display,
                   {format->paces_frames ? settings.frames_per_second : 0});
   const int exit_code = RunShow(console);

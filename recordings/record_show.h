@@ -23,6 +23,7 @@ struct RecordingSettings {
   bool loop = false;                                 // .gif: play forever
   PictureShape shape = PictureShape::kDots;          // .gif, .png: 720 x 400 or 4:3
   ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
+  std::string codec;                                 // one of the format's codecs; empty: its first
 };
 
 // Longer than anyone watches the ripple; keeps a mistyped number from
@@ -47,6 +48,10 @@ struct RecordingReport {
 // written.
 RecordingReport WriteRecording(const RecordingSettings& settings,
                                OpenVideoEncoder open_video = OpenVideoEncoderModule);
+
+// When the acts of the recorded show begin and when it ends, when the key
+// ending act 2 comes at `key_at_ms`.
+ShowTimeline RecordedShowTimeline(ShowTimeMs key_at_ms);
 
 // The show time at which the recorded show ends when the key ending act 2
 // comes at `key_at_ms`.

@@ -18,36 +18,69 @@ namespace {
 
 using enum RecordingOption;
 
+std::vector<CastMarker> CastMarkersOf(const ShowTimeline& timeline) {
+  std::vector<CastMarker> markers;
+  for (const ShowTimeline::ActStart& start : timeline.acts) {
+    markers.push_back({start.at_ms, ActName(start.act)});
+  }
+  return markers;
+}
+
+// A chapter an act: from its start to the next one's, the last to the end.
+std::vector<VideoChapter> VideoChaptersOf(const ShowTimeline& timeline) {
+  std::vector<VideoChapter> chapters;
+  for (std::size_t i = 0; i < timeline.acts.size(); ++i) {
+    const ShowTimeMs end_ms =
+        i + 1 < timeline.acts.size() ? timeline.acts[i + 1].at_ms : timeline.end_ms;
+    chapters.push_back({ActName(timeline.acts[i].act), timeline.acts[i].at_ms, end_ms});
+  }
+  return chapters;
+}
+
 std::unique_ptr<Recorder> OpenCast(SafeFile& file, const RecordingSettings& settings,
-                                   OpenVideoEncoder) {
+                                   const ShowTimeline& timeline, OpenVideoEncoder) {
   return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
-                                      CastColourMode(settings.colour_choice));
+                                      CastColourMode(settings.colour_choice),
+                                      CastMarkersOf(timeline));
 }
 
 std::unique_ptr<Recorder> OpenGif(SafeFile& file, const RecordingSettings& settings,
-                                  OpenVideoEncoder) {
+                                  const ShowTimeline&, OpenVideoEncoder) {
   return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
 }
 
 std::unique_ptr<Recorder> OpenPng(SafeFile& file, const RecordingSettings& settings,
-                                  OpenVideoEncoder) {
+                                  const ShowTimeline&, OpenVideoEncoder) {
   return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
 }
 
-template <VideoFormat format>
-std::unique_ptr<Recorder> OpenVideo(SafeFile& file, const RecordingSettings& settings,
+std::unique_ptr<Recorder> OpenVideo(VideoFormat format, SafeFile& file,
+                                    const RecordingSettings& settings, const ShowTimeline& timeline,
                                     OpenVideoEncoder open_video) {
   return std::make_unique<VideoWriter>(file, format, settings.frames_per_second, settings.shape,
-                                       open_video);
+                                       VideoChaptersOf(timeline), open_video);
+}
+
+std::unique_ptr<Recorder> OpenMp4(SafeFile& file, const RecordingSettings& settings,
+                                  const ShowTimeline& timeline, OpenVideoEncoder open_video) {
+  return OpenVideo(VideoFormat::kMp4, file, settings, timeline, open_video);
+}
+
+constexpr const char* kWebmCodecs[] = {"av1", "vp9"};
+
+std::unique_ptr<Recorder> OpenWebm(SafeFile& file, const RecordingSettings& settings,
+                                   const ShowTimeline& timeline, OpenVideoEncoder open_video) {
+  const VideoFormat format = settings.codec == "vp9" ? VideoFormat::kWebmVp9 : VideoFormat::kWebm;
+  return OpenVideo(format, file, settings, timeline, open_video);
 }
 
 const RecordingFormat kFormats[] = {
-    {".cast", "asciinema", RecordingOptions({kColour, kFps}), true, OpenCast},
-    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), true, OpenGif},
-    {".png", "", RecordingOptions({kAt, kAspect, kFps}), true, OpenPng},
-    {".mp4", "H.264, 2 x 2 pixels a dot", RecordingOptions({kAspect, kFps}), false,
-     OpenVideo<VideoFormat::kMp4>},
-    {".webm", "VP9", RecordingOptions({kAspect, kFps}), false, OpenVideo<VideoFormat::kWebm>},
+    {".cast", "asciinema", RecordingOptions({kColour, kFps}), {}, true, OpenCast},
+    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, true, OpenGif},
+    {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, true, OpenPng},
+    {".mp4", "H.264, 2 x 2 pixels a dot", RecordingOptions({kAspect, kFps}), {}, false, OpenMp4},
+    {".webm", "AV1, or VP9 with --codec vp9", RecordingOptions({kAspect, kFps, kCodec}),
+     kWebmCodecs, false, OpenWebm},
 };
 
 }  // namespace
@@ -64,6 +97,15 @@ const RecordingFormat* RecordingFormatOf(std::string_view path) {
     if (extension == format.extension) return &format;
   }
   return nullptr;
+}
+
+std::string CodecList(const RecordingFormat& format) {
+  std::string list;
+  for (std::size_t i = 0; i < format.codecs.size(); ++i) {
+    if (i > 0) list += i + 1 == format.codecs.size() ? " or " : ", ";
+    list += format.codecs[i];
+  }
+  return list;
 }
 
 std::string RecordingFormatList(std::string_view last_joint, std::optional<RecordingOption> option,

@@ -9,14 +9,26 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "recordings/video_encoder.h"
+#include "show/show.h"
 
 namespace zizivi {
 
 class Recorder;
 class SafeFile;
 struct RecordingSettings;
+
+// When each act of the recorded show begins, in order, and when it ends.
+struct ShowTimeline {
+  struct ActStart {
+    Act act;
+    ShowTimeMs at_ms;
+  };
+  std::vector<ActStart> acts;
+  ShowTimeMs end_ms = 0;
+};
 
 // The options beyond the file name that only some formats take.
 enum class RecordingOption : unsigned {
@@ -25,6 +37,7 @@ enum class RecordingOption : unsigned {
   kAspect = 1u << 2,  // the monitor's shape
   kColour = 1u << 3,  // the colours a terminal is sent
   kFps = 1u << 4,     // the frames a second
+  kCodec = 1u << 5,   // the video codec, of those the format has
 };
 
 constexpr unsigned RecordingOptions(std::initializer_list<RecordingOption> options) {
@@ -37,14 +50,16 @@ struct RecordingFormat {
   const char* extension;  // ".gif": the names that end so, in any case
   const char* kind;       // said beside the extension in the help ("H.264"), or ""
   unsigned options;       // the RecordingOptions it takes
+  // With kCodec: the codecs it may be written in, the default first.
+  std::span<const char* const> codecs;
   // Whether the console presents it at most --fps frames a second, as it
   // would a terminal; if not, it is shown every change and takes its frames
   // itself.
   bool paces_frames;
-  // Its writer, writing into `file`; videos are encoded by `open_video`'s
-  // encoders.
+  // Its writer, writing into `file` the show that runs as `timeline` says;
+  // videos are encoded by `open_video`'s encoders.
   std::unique_ptr<Recorder> (*open)(SafeFile& file, const RecordingSettings& settings,
-                                    OpenVideoEncoder open_video);
+                                    const ShowTimeline& timeline, OpenVideoEncoder open_video);
 
   bool Takes(RecordingOption option) const {
     return (options & static_cast<unsigned>(option)) != 0;
@@ -61,6 +76,9 @@ enum class FormatNaming { kExtension, kExtensionAndKind };
 
 // The formats that take `option` (every format without one), as a list for
 // a sentence: ".gif, .png and .webm" with `last_joint` " and ".
+// "av1 or vp9": the format's codecs for a sentence.
+std::string CodecList(const RecordingFormat& format);
+
 std::string RecordingFormatList(std::string_view last_joint,
                                 std::optional<RecordingOption> option = std::nullopt,
                                 FormatNaming naming = FormatNaming::kExtension);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -115,7 +116,7 @@ SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
     temporary_path_ = TemporaryName(target_path_, attempt);
-    fd_ = open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = open(temporary_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
@@ -152,6 +153,31 @@ void SafeFile::Write(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
     bytes_written_ += written;
   }
+}
+
+void SafeFile::WriteAt(int64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = pwrite(fd_, bytes.data(), bytes.size(), offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) Fail("write failed", errno);
+    if (written == 0) Fail("write failed", ENOSPC);
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += written;
+    bytes_written_ = std::max<long long>(bytes_written_, offset);
+  }
+}
+
+std::size_t SafeFile::ReadAt(int64_t offset, char* data, std::size_t size) {
+  std::size_t count = 0;
+  while (count < size) {
+    const ssize_t read =
+        pread(fd_, data + count, size - count, offset + static_cast<int64_t>(count));
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) Fail("cannot read it back", errno);
+    if (read == 0) break;
+    count += static_cast<std::size_t>(read);
+  }
+  return count;
 }
 
 void SafeFile::Commit() {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +33,13 @@ class SafeFile {
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
 
+  // Appends the bytes to what Write wrote before.
   void Write(std::string_view bytes);
+  // Writes the bytes at `offset`, for a writer that goes back to fill in
+  // what it learns later; not mixed with Write.
+  void WriteAt(int64_t offset, std::string_view bytes);
+  // Reads back up to `size` bytes at `offset`: how many (fewer at the end).
+  std::size_t ReadAt(int64_t offset, char* data, std::size_t size);
   // Flushes to disk and renames over the target.
   void Commit();
 
@@ -41,6 +48,7 @@ class SafeFile {
 
   const std::string& target_path() const { return target_path_; }
   const std::string& temporary_path() const { return temporary_path_; }
+  // The size of the file: the end of what was written.
   long long bytes_written() const { return bytes_written_; }
 
  private:

@@ -19,14 +19,38 @@ const VideoModuleFunctions& LoadVideoModule() {
   return *entry();
 }
 
+// The file as the module takes it: plain functions. Nothing may be thrown
+// through the module's C code, so a failure is only reported; the file
+// keeps why.
+VideoModuleFile ModuleFileOf(VideoFile& file) {
+  return {&file,
+          [](void* f, int64_t offset, const uint8_t* data, std::size_t size) {
+            return static_cast<VideoFile*>(f)->WriteAt(offset, data, size);
+          },
+          [](void* f, int64_t offset, uint8_t* data, std::size_t size) {
+            return static_cast<VideoFile*>(f)->ReadAt(offset, data, size);
+          }};
+}
+
 // The module's encoder behind the encoder interface.
 class ModuleVideoEncoder final : public VideoEncoder {
  public:
-  ModuleVideoEncoder(const VideoModuleFunctions& module, VideoFormat format, int frames_per_second,
-                     VideoSize picture)
-      : module_(module),
-        encoder_(module.open(static_cast<int>(format), frames_per_second, picture.width_px,
-                             picture.height_px, error_, sizeof error_)) {
+  ModuleVideoEncoder(const VideoModuleFunctions& module, const VideoSettings& settings,
+                     VideoFile& file)
+      : module_(module) {
+    std::vector<VideoModuleChapter> chapters;
+    for (const VideoChapter& chapter : settings.chapters) {
+      chapters.push_back({chapter.title.c_str(), chapter.start_ms, chapter.end_ms});
+    }
+    const VideoModuleSettings given{static_cast<int>(settings.format),
+                                    settings.frames_per_second,
+                                    settings.picture.width_px,
+                                    settings.picture.height_px,
+                                    settings.pixel_width,
+                                    settings.pixel_height,
+                                    chapters.data(),
+                                    static_cast<int>(chapters.size())};
+    encoder_ = module.open(&given, ModuleFileOf(file), error_, sizeof error_);
     if (encoder_ == nullptr) throw std::runtime_error(error_);
   }
   ~ModuleVideoEncoder() override { module_.close(encoder_); }
@@ -37,12 +61,7 @@ class ModuleVideoEncoder final : public VideoEncoder {
     Check(module_.add_frame(encoder_, picture.rgb.data(), error_, sizeof error_));
   }
   void RepeatFrame() override { Check(module_.repeat_frame(encoder_, error_, sizeof error_)); }
-  std::string Finish() override {
-    const char* file = nullptr;
-    std::size_t file_size = 0;
-    Check(module_.finish(encoder_, &file, &file_size, error_, sizeof error_));
-    return std::string(file, file_size);
-  }
+  void Finish() override { Check(module_.finish(encoder_, error_, sizeof error_)); }
   int frames() const override { return module_.frames(encoder_); }
 
  private:
@@ -52,16 +71,16 @@ class ModuleVideoEncoder final : public VideoEncoder {
 
   const VideoModuleFunctions& module_;
   char error_[kVideoErrorSize] = "";
-  void* encoder_;
+  void* encoder_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture) {
+std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(const VideoSettings& settings,
+                                                     VideoFile& file) {
   // Loaded once and kept: FFmpeg's libraries may run code at exit.
   static const VideoModuleFunctions& module = LoadVideoModule();
-  return std::make_unique<ModuleVideoEncoder>(module, format, frames_per_second, picture);
+  return std::make_unique<ModuleVideoEncoder>(module, settings, file);
 }
 
 }  // namespace zizivi

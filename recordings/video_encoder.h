@@ -1,10 +1,15 @@
 #pragma once
 // Pictures of the screen encoded as a video at a constant frame rate: H.264
-// in MP4 or VP9 in WebM.
+// in MP4, or AV1 (VP9 on request) in WebM, written into a file as they are
+// encoded.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "screen/machine.h"
 #include "vga/vga_renderer.h"
 
 namespace zizivi {
@@ -13,8 +18,10 @@ enum class VideoFormat {
   // H.264 in MP4, 4:2:0, every pixel doubled both ways so each colour
   // sample covers exactly one and coloured text keeps sharp edges.
   kMp4,
-  // VP9 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
+  // AV1 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
   kWebm,
+  // VP9 in WebM, 4:4:4: larger than AV1, but several times quicker to make.
+  kWebmVp9,
 };
 
 struct VideoSize {
@@ -27,6 +34,36 @@ constexpr VideoSize EncodedSize(VideoFormat format, VideoSize picture) {
   return {picture.width_px * repeat, picture.height_px * repeat};
 }
 
+// A stretch of the video a player lets the viewer jump to.
+struct VideoChapter {
+  std::string title;
+  ShowTimeMs start_ms = 0;
+  ShowTimeMs end_ms = 0;
+};
+
+struct VideoSettings {
+  VideoFormat format = VideoFormat::kMp4;
+  int frames_per_second = 60;
+  VideoSize picture;  // even on both sides
+  // The shape a player gives each pixel, width to height: 1:1 for square
+  // pixels, 20:27 to show 720 x 400 as 4:3.
+  int pixel_width = 1, pixel_height = 1;
+  std::vector<VideoChapter> chapters;
+};
+
+// Where an encoder writes its file. Containers go back to fill in sizes,
+// and the MP4 index is moved in front of the pictures once they are all
+// written (so browsers can start playing before the rest has arrived): the
+// file is written anywhere and read back.
+class VideoFile {
+ public:
+  virtual ~VideoFile() = default;
+  // False when the bytes could not be written; the file keeps why.
+  virtual bool WriteAt(int64_t offset, const uint8_t* data, std::size_t size) = 0;
+  // How many bytes were read (fewer at the end, 0 past it), or -1.
+  virtual int64_t ReadAt(int64_t offset, uint8_t* data, std::size_t size) = 0;
+};
+
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
@@ -35,20 +72,19 @@ class VideoEncoder {
   // The next frame shows the same picture as the one before, without
   // converting it again; the encoder turns it into a frame of almost no bytes.
   virtual void RepeatFrame() = 0;
-  // Ends the stream and returns the complete file.
-  virtual std::string Finish() = 0;
+  // Ends the stream and completes the file.
+  virtual void Finish() = 0;
   virtual int frames() const = 0;
 };
 
-// Sets up an encoder for pictures of `picture` size, even on both sides.
-// Throws std::runtime_error when it cannot.
-using OpenVideoEncoder = std::unique_ptr<VideoEncoder> (*)(VideoFormat format,
-                                                           int frames_per_second,
-                                                           VideoSize picture);
+// Sets up an encoder writing into `file`, which must outlive it. Throws
+// std::runtime_error when it cannot.
+using OpenVideoEncoder = std::unique_ptr<VideoEncoder> (*)(const VideoSettings& settings,
+                                                           VideoFile& file);
 
 // The encoder of the video module, loaded on first use (video_module.h says
 // why the encoder is a module).
-std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(VideoFormat format, int frames_per_second,
-                                                     VideoSize picture);
+std::unique_ptr<VideoEncoder> OpenVideoEncoderModule(const VideoSettings& settings,
+                                                     VideoFile& file);
 
 }  // namespace zizivi

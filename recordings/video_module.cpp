@@ -11,10 +11,46 @@
 namespace zizivi {
 namespace {
 
+// The program's file behind the encoder's interface.
+class ModuleFile final : public VideoFile {
+ public:
+  explicit ModuleFile(VideoModuleFile file) : file_(file) {}
+  bool WriteAt(int64_t offset, const uint8_t* data, std::size_t size) override {
+    return file_.write_at(file_.file, offset, data, size);
+  }
+  int64_t ReadAt(int64_t offset, uint8_t* data, std::size_t size) override {
+    return file_.read_at(file_.file, offset, data, size);
+  }
+
+ private:
+  VideoModuleFile file_;
+};
+
+VideoSettings SettingsOf(const VideoModuleSettings& given) {
+  VideoSettings settings;
+  settings.format = static_cast<VideoFormat>(given.format);
+  settings.frames_per_second = given.frames_per_second;
+  settings.picture = {given.width_px, given.height_px};
+  settings.pixel_width = given.pixel_width;
+  settings.pixel_height = given.pixel_height;
+  for (int i = 0; i < given.chapter_count; ++i) {
+    const VideoModuleChapter& chapter = given.chapters[i];
+    settings.chapters.push_back({chapter.title, chapter.start_ms, chapter.end_ms});
+  }
+  return settings;
+}
+
 struct ModuleEncoder {
+  ModuleEncoder(const VideoModuleSettings& settings, VideoModuleFile file)
+      : file(file),
+        encoder(SettingsOf(settings), this->file),
+        picture{settings.width_px, settings.height_px,
+                std::vector<uint8_t>(static_cast<std::size_t>(settings.width_px) *
+                                     static_cast<std::size_t>(settings.height_px) * 3)} {}
+
+  ModuleFile file;
   FfmpegVideoEncoder encoder;
   RgbImage picture;
-  std::string file;
 };
 
 void Say(const char* why, char* error, std::size_t error_size) {
@@ -37,19 +73,10 @@ bool Guarded(Step step, char* error, std::size_t error_size) {
   return false;
 }
 
-void* Open(int format, int frames_per_second, int width_px, int height_px, char* error,
+void* Open(const VideoModuleSettings* settings, VideoModuleFile file, char* error,
            std::size_t error_size) {
   ModuleEncoder* opened = nullptr;
-  Guarded(
-      [&] {
-        opened = new ModuleEncoder{
-            FfmpegVideoEncoder(static_cast<VideoFormat>(format), frames_per_second,
-                               {width_px, height_px}),
-            RgbImage{width_px, height_px,
-                     std::vector<uint8_t>(static_cast<std::size_t>(width_px) * height_px * 3)},
-            {}};
-      },
-      error, error_size);
+  Guarded([&] { opened = new ModuleEncoder(*settings, file); }, error, error_size);
   return opened;
 }
 
@@ -68,13 +95,9 @@ bool RepeatFrame(void* encoder, char* error, std::size_t error_size) {
   return Guarded([&] { e.encoder.RepeatFrame(); }, error, error_size);
 }
 
-bool Finish(void* encoder, const char** file, std::size_t* file_size, char* error,
-            std::size_t error_size) {
+bool Finish(void* encoder, char* error, std::size_t error_size) {
   auto& e = *static_cast<ModuleEncoder*>(encoder);
-  const bool finished = Guarded([&] { e.file = e.encoder.Finish(); }, error, error_size);
-  *file = e.file.data();
-  *file_size = e.file.size();
-  return finished;
+  return Guarded([&] { e.encoder.Finish(); }, error, error_size);
 }
 
 int Frames(const void* encoder) {
@@ -91,6 +114,6 @@ constexpr VideoModuleFunctions kFunctions{Open, AddFrame, RepeatFrame, Finish, F
 }  // namespace zizivi
 
 extern "C" __attribute__((visibility("default"))) const zizivi::VideoModuleFunctions*
-zizivi97_video_encoder_functions() {
+zizivi97_video_encoder_functions_2() {
   return &zizivi::kFunctions;
 }

@@ -1,5 +1,7 @@
 #include "recordings/video_writer.h"
 
+#include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace zizivi {
@@ -11,14 +13,64 @@ VideoSize PictureSizeOf(PictureShape shape) {
   return {size.width_px, size.height_px};
 }
 
+VideoSettings SettingsFor(VideoFormat format, int frames_per_second, PictureShape shape,
+                          std::vector<VideoChapter> chapters) {
+  VideoSettings settings;
+  settings.format = format;
+  settings.frames_per_second = frames_per_second;
+  settings.picture = PictureSizeOf(shape);
+  if (shape == PictureShape::kDots) {
+    // Shown w x h at 4:3, each pixel is (4 h) : (3 w): 20:27 for 720 x 400.
+    const int width = 4 * settings.picture.height_px;
+    const int height = 3 * settings.picture.width_px;
+    const int common = std::gcd(width, height);
+    settings.pixel_width = width / common;
+    settings.pixel_height = height / common;
+  }
+  settings.chapters = std::move(chapters);
+  return settings;
+}
+
 }  // namespace
 
+bool SafeVideoFile::WriteAt(int64_t offset, const uint8_t* data, std::size_t size) {
+  return Guarded(
+      [&] { file_.WriteAt(offset, std::string_view(reinterpret_cast<const char*>(data), size)); });
+}
+
+int64_t SafeVideoFile::ReadAt(int64_t offset, uint8_t* data, std::size_t size) {
+  int64_t count = -1;
+  Guarded([&] {
+    count = static_cast<int64_t>(file_.ReadAt(offset, reinterpret_cast<char*>(data), size));
+  });
+  return count;
+}
+
+void SafeVideoFile::ThrowFailure() const {
+  if (failure_) throw *failure_;
+}
+
+template <typename Step>
+bool SafeVideoFile::Guarded(Step step) {
+  if (failure_) return false;  // the temporary file is gone
+  try {
+    step();
+    return true;
+  } catch (const RecordingError& error) {
+    failure_ = error;
+    return false;
+  }
+}
+
 VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
-                         PictureShape shape, OpenVideoEncoder open_encoder)
+                         PictureShape shape, std::vector<VideoChapter> chapters,
+                         OpenVideoEncoder open_encoder)
     : file_(file),
+      video_file_(file),
       format_(format),
       shape_(shape),
-      encoder_(open_encoder(format, frames_per_second, PictureSizeOf(shape))),
+      encoder_(open_encoder(SettingsFor(format, frames_per_second, shape, std::move(chapters)),
+                            video_file_)),
       frames_per_second_(frames_per_second) {}
 
 void VideoWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
@@ -36,7 +88,7 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
   while (frames_taken_ < frame_count) TakeFrame();
   held_ = shown_;
   Encode(held_);
-  file_.Write(encoder_->Finish());
+  Encoding([&] { encoder_->Finish(); });
 }
 
 std::string VideoWriter::Summary() const {
@@ -62,18 +114,28 @@ void VideoWriter::Encode(const TextScreen& screen) {
   // picture, and a changed one may still look the same (a palette entry
   // set to the colour it had).
   if (have_encoded_ && screen.revision() == encoded_revision_) {
-    encoder_->RepeatFrame();
+    Encoding([&] { encoder_->RepeatFrame(); });
     return;
   }
   RecordedPicture(screen, shape_, dots_, rendered_);
   encoded_revision_ = screen.revision();
   if (have_encoded_ && rendered_.rgb == picture_.rgb) {
-    encoder_->RepeatFrame();
+    Encoding([&] { encoder_->RepeatFrame(); });
     return;
   }
   std::swap(picture_, rendered_);
   have_encoded_ = true;
-  encoder_->AddFrame(picture_);
+  Encoding([&] { encoder_->AddFrame(picture_); });
+}
+
+template <typename Step>
+void VideoWriter::Encoding(Step step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+    video_file_.ThrowFailure();
+    throw;
+  }
 }
 
 }  // namespace zizivi

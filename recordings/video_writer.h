@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "recordings/recorded_picture.h"
 #include "recordings/recorder.h"
@@ -15,12 +17,33 @@
 
 namespace zizivi {
 
+// The recording's file as the encoder writes it. A failure is kept, so the
+// recording reports the file's own reason ("File too large"), not what the
+// encoder made of it.
+class SafeVideoFile final : public VideoFile {
+ public:
+  explicit SafeVideoFile(SafeFile& file) : file_(file) {}
+  bool WriteAt(int64_t offset, const uint8_t* data, std::size_t size) override;
+  int64_t ReadAt(int64_t offset, uint8_t* data, std::size_t size) override;
+  // Throws the first failure, if there was one.
+  void ThrowFailure() const;
+
+ private:
+  template <typename Step>
+  bool Guarded(Step step);
+
+  SafeFile& file_;
+  std::optional<RecordingError> failure_;
+};
+
 class VideoWriter final : public Recorder {
  public:
   // The console must present every change (no frame pacing of its own):
   // the frames are taken from those pictures at the video's frame times.
+  // In the dots' shape a player is told to show the picture 4:3 all the
+  // same; in the monitor's, the pixels are square.
   VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second, PictureShape shape,
-              OpenVideoEncoder open_encoder);
+              std::vector<VideoChapter> chapters, OpenVideoEncoder open_encoder);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -33,8 +56,12 @@ class VideoWriter final : public Recorder {
   // can still take the last frame's place.
   void TakeFrame();
   void Encode(const TextScreen& screen);
+  // Runs an encoder step; a failure of the file is reported as the file's.
+  template <typename Step>
+  void Encoding(Step step);
 
   SafeFile& file_;
+  SafeVideoFile video_file_;
   VideoFormat format_;
   PictureShape shape_;
   std::unique_ptr<VideoEncoder> encoder_;

@@ -16,6 +16,18 @@ constexpr uint8_t kFinalCursorRow = 23;
 
 }  // namespace
 
+const char* ActName(Act act) {
+  switch (act) {
+    case Act::kTitle:
+      return "Title";
+    case Act::kLogo:
+      return "Logo";
+    case Act::kCredits:
+      return "Credits";
+  }
+  return "";
+}
+
 void RunTitleSequence(Console& console) {
   console.ResetTextMode();
   console.HideCursor();
@@ -40,15 +52,21 @@ int RunShow(Console& console, ShowSettings settings) {
 }
 
 int RunShow(Console& console, RasterCanvas& canvas, ShowSettings settings) {
+  const auto begin = [acts = settings.acts](Act act) {
+    if (acts != nullptr) acts->ActBegins(act);
+  };
   if (settings.loop) console.EndAtBreakAtOnce();
   const std::optional<int> most_ripple_cycles =
       settings.loop ? std::optional<int>(kLoopRippleCycles) : std::nullopt;
   try {
     for (;;) {
+      begin(Act::kTitle);
       RunTitleSequence(console);
+      begin(Act::kLogo);
       ShowRasterLogo(console, canvas, most_ripple_cycles);
       // The key that ended the logo; in a loop the logo may have ended with none.
       if (console.KeyPressed()) console.ReadKey();
+      begin(Act::kCredits);
       console.ResetTextMode();
       console.HideCursor();
       DrawCreditsScreen(console);

@@ -27,11 +27,28 @@ inline constexpr ShowTimeMs kLoopCreditsMs = 5000;
 inline constexpr ShowTimeMs kLoopRoundMs =
     kAct1Ms + kLoopRippleCycles * kRippleCycleMs + kLoopCreditsMs;
 
-struct ShowSettings {
-  bool loop = false;
+class RasterCanvas;
+
+// The three acts, in their order.
+enum class Act { kTitle, kLogo, kCredits };
+
+// What a chapter or marker at the act's start is called: "Title", "Logo",
+// "Credits".
+const char* ActName(Act act);
+
+// Told as each act begins, at the show time the console then stands at.
+class ActListener {
+ public:
+  virtual void ActBegins(Act act) = 0;
+
+ protected:
+  ~ActListener() = default;
 };
 
-class RasterCanvas;
+struct ShowSettings {
+  bool loop = false;
+  ActListener* acts = nullptr;  // told as each act begins, when given
+};
 
 // Act 1: the title picture, its hold, the black pause and the switch-off.
 void RunTitleSequence(Console& console);

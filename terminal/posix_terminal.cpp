@@ -110,6 +110,10 @@ void PosixTerminal::SetRestoreBytes(std::string_view bytes) {
   terminal_signals::SetRestoreBytes(bytes);
 }
 
+void PosixTerminal::SetAnswersOwed(const AnswersOwed& owed) {
+  terminal_signals::SetAnswersOwed(owed.count, owed.wait_ns);
+}
+
 bool PosixTerminal::TakeBreak() {
   return terminal_signals::TakeBreak();
 }

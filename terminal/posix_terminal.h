@@ -24,6 +24,7 @@ class PosixTerminal final : public MonotonicClock, public TerminalLine, public S
   std::optional<TerminalSize> Size() override { return tty_.Size(); }
   void EnterShowMode() override { tty_.EnterShowMode(); }
   void SetRestoreBytes(std::string_view bytes) override;
+  void SetAnswersOwed(const AnswersOwed& owed) override;
 
   bool TakeBreak() override;
   bool TakeResized() override;

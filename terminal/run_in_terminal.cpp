@@ -85,6 +85,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   {
     terminal_signals::TerminalWriteGuard guard;
     session.End();
+    terminal_signals::DrainAnswers(FlowControl::kMostEndWaitNs);
     tty->Restore();
     terminal_signals::Uninstall();
   }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "terminal/flow_control.h"
 #include "terminal/tty_state.h"
 
 namespace zizivi {
@@ -40,6 +41,9 @@ class TerminalLine {
   virtual void EnterShowMode() = 0;
   // The bytes that put the terminal back if a signal ends the program.
   virtual void SetRestoreBytes(std::string_view bytes) = 0;
+  // The answers to read and drop before the terminal is given back, however
+  // the program ends or stops, so none is left typed at the shell.
+  virtual void SetAnswersOwed(const AnswersOwed& owed) = 0;
 };
 
 // Each true once per event since the last call.

@@ -49,7 +49,7 @@ Utf8Probe TerminalSession::ProbeUtf8() {
 std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view written_first) {
   keys_.AwaitCursorReport();
   cursor_report_owed_ = true;
-  keys_.SetAwaitingAnswer(true);
+  NoteAnswersOwed();
   Send(std::string(written_first) + std::string(kAskCursorPosition));
   const int64_t until_ns = clock_.NowNs() + kCursorReportWithinNs;
   std::optional<CursorReport> report;
@@ -58,7 +58,7 @@ std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view 
     report = keys_.TakeCursorReport();
   }
   cursor_report_owed_ = false;
-  TakeAnswers();
+  NoteAnswersOwed();
   return report;
 }
 
@@ -73,7 +73,6 @@ void TerminalSession::FinishFrames() {
     frame_held_ = false;
     SendFrame(encoder_.Encode(held_frame_));
   }
-  AwaitOutstandingAnswers();
 }
 
 void TerminalSession::End() {
@@ -132,7 +131,8 @@ bool TerminalSession::TakeBreak() {
   // cut with it is never answered.
   encoder_.Invalidate();
   if (last_frame_synchronized_) synchronized_output_open_ = true;
-  flow_.ForgetOutstanding();
+  flow_.AnswersLost();
+  NoteAnswersOwed();
   unsent_.clear();  // its beginning may be gone
   unsent_from_ = 0;
   return true;
@@ -173,9 +173,9 @@ void TerminalSession::SendFrame(std::string_view frame_bytes) {
   }
   if (frame_bytes.empty() && out_.empty()) return;
   out_ += frame_bytes;
-  if (flow_.Sending(clock_.NowNs())) {
+  if (flow_.Sending(clock_.NowNs(), out_.size())) {
     out_ += FlowControl::kQuery;
-    keys_.SetAwaitingAnswer(true);
+    NoteAnswersOwed();
   }
   WriteFrame(out_);
 }
@@ -186,8 +186,9 @@ void TerminalSession::HandleSignals() {
   if (const auto stopped_at_ns = signals_.TakeResumed()) {
     line_.EnterShowMode();
     Rebase(*stopped_at_ns != 0 ? stopped_at_ns : std::nullopt);
-    flow_.ForgetOutstanding();  // the shell may have read the answers
-    signals_.TakeResized();     // the repaint covers it
+    flow_.AnswersDrained();  // read before the program stopped
+    NoteAnswersOwed();
+    signals_.TakeResized();  // the repaint covers it
     if (const auto size = line_.Size()) Resize(*size);
     MarkForRepaint();
   } else if (signals_.TakeResized()) {
@@ -215,19 +216,17 @@ void TerminalSession::ReadInput() {
 }
 
 void TerminalSession::TakeAnswers() {
-  flow_.Answered(keys_.TakeDeviceAttributesReplies(), clock_.NowNs());
-  keys_.SetAwaitingAnswer(flow_.outstanding() > 0 || cursor_report_owed_);
+  const int answers = keys_.TakeDeviceAttributesReplies();
+  if (answers == 0) return;
+  flow_.Answered(answers, clock_.NowNs());
+  NoteAnswersOwed();
 }
 
 // An answer arriving after the program has gone would be typed at the
-// shell, so the program waits for those it asked for, a little while.
-void TerminalSession::AwaitOutstandingAnswers() {
-  constexpr int64_t kAwaitAnswersNs = 1'000'000'000;
-  if (!flow_.asking()) return;
-  const int64_t until_ns = clock_.NowNs() + kAwaitAnswersNs;
-  while (flow_.outstanding() > 0 && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
-    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
-  }
+// shell: the way out reads those still owed first.
+void TerminalSession::NoteAnswersOwed() {
+  keys_.SetAwaitingAnswer(flow_.awaiting_answer() || cursor_report_owed_);
+  line_.SetAnswersOwed(flow_.Owed());
 }
 
 void TerminalSession::Resize(TerminalSize size) {

@@ -42,8 +42,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
-  // Sends a frame still held for a busy terminal, and waits a little for
-  // the answers asked for, so none reaches the shell after the program.
+  // Sends a frame still held for a busy terminal.
   void FinishFrames();
   // Leaves the last frame on the terminal with the cursor where the screen
   // has it, and the terminal as it was found.
@@ -66,7 +65,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void SendFrame(std::string_view frame_bytes);
   void TakeAnswers();
   std::optional<CursorReport> AskCursorPosition(std::string_view written_first);
-  void AwaitOutstandingAnswers();
+  void NoteAnswersOwed();
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
   void WriteFrame(std::string_view bytes);

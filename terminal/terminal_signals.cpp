@@ -13,6 +13,7 @@
 
 #include "posix/ending_signals.h"
 #include "screen/outcome.h"
+#include "terminal/key_parser.h"
 #include "terminal/monotonic_clock.h"
 
 namespace zizivi::terminal_signals {
@@ -38,6 +39,9 @@ struct HandlerState {
   std::atomic<int> resized{0};
   std::atomic<int> resumed{0};
   std::atomic<int64_t> stopped_at_ns{0};
+  std::atomic<int> answers_owed{0};  // -1: some, how many not known
+  std::atomic<int64_t> answers_wait_ns{0};
+  KeyParser answer_reader;  // only ever used by DrainAnswers
   std::array<int, kMostHandledSignals> signals{};
   std::array<struct sigaction, kMostHandledSignals> previous{};
   std::size_t handled_count = 0;
@@ -59,34 +63,41 @@ constexpr int64_t kRestoreWaitNs = 2'000'000'000;
 // Async-signal-safe. Writes through the description that never blocks and
 // waits for room only until `give_up_ns`; with no such description, a
 // plain blocking write.
+bool WriteWithin(std::string_view bytes, int64_t give_up_ns);
+
 void WriteRestoreBytes(int64_t give_up_ns) {
-  const char* bytes = state.restore_bytes;
-  std::size_t length = state.restore_length;
+  WriteWithin({state.restore_bytes, state.restore_length}, give_up_ns);
+}
+
+// Async-signal-safe. On a hang-up the terminal may be gone: nothing may
+// wait to write (reading what it owes ends as soon as it is gone). The
+// settings are put back at once rather than after the output has drained
+// (TCSAFLUSH), which a stalled terminal would never let happen; the keys
+// typed during the show are thrown away all the same.
+void RestoreTerminal(bool hung_up) {
+  WriteRestoreBytes(hung_up ? 0 : MonotonicNs() + kRestoreWaitNs);
+  DrainAnswers(kRestoreWaitNs);
+  tcsetattr(state.target.tty_fd, TCSANOW, &state.target.saved);
+  tcflush(state.target.tty_fd, TCIFLUSH);
+}
+
+// Async-signal-safe: all of `bytes`, or false once `give_up_ns` has passed.
+bool WriteWithin(std::string_view bytes, int64_t give_up_ns) {
   const int fd = state.target.nonblocking_output_fd >= 0 ? state.target.nonblocking_output_fd
                                                          : state.target.output_fd;
-  while (fd >= 0 && length > 0) {
-    const ssize_t written = write(fd, bytes, length);
+  while (fd >= 0 && !bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && errno == EAGAIN) {
       const int64_t left_ms = (give_up_ns - MonotonicNs()) / 1'000'000;
       pollfd room{fd, POLLOUT, 0};
-      if (left_ms <= 0 || poll(&room, 1, static_cast<int>(left_ms)) <= 0) return;
+      if (left_ms <= 0 || poll(&room, 1, static_cast<int>(left_ms)) <= 0) return false;
       continue;
     }
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-}
-
-// Async-signal-safe. On a hang-up the terminal may be gone: nothing may
-// wait. The settings are put back at once rather than after the output has
-// drained (TCSAFLUSH), which a stalled terminal would never let happen; the
-// keys typed during the show are thrown away all the same.
-void RestoreTerminal(bool hung_up) {
-  WriteRestoreBytes(hung_up ? 0 : MonotonicNs() + kRestoreWaitNs);
-  tcsetattr(state.target.tty_fd, TCSANOW, &state.target.saved);
-  tcflush(state.target.tty_fd, TCIFLUSH);
+  return fd >= 0;
 }
 
 void InstallHandler(int signal_number, void (*handler)(int), int flags);
@@ -103,6 +114,7 @@ constexpr int64_t kSecondBreakWaitNs = 100'000'000;
 
 [[noreturn]] void EndAtSecondBreak() {
   WriteRestoreBytes(MonotonicNs() + kSecondBreakWaitNs);
+  DrainAnswers(kSecondBreakWaitNs);
   static constexpr char kCaretC[] = "^C\r\n";
   const int fd = state.target.nonblocking_output_fd >= 0 ? state.target.nonblocking_output_fd
                                                          : state.target.output_fd;
@@ -221,6 +233,40 @@ void SetRestoreBytes(std::string_view bytes) {
   state.restore_length = std::min(bytes.size(), kRestoreBytesMax);
   std::memcpy(state.restore_bytes, bytes.data(), state.restore_length);
   sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void SetAnswersOwed(int count, int64_t wait_ns) {
+  state.answers_wait_ns = wait_ns;
+  state.answers_owed = count;
+}
+
+void DrainAnswers(int64_t most_wait_ns) {
+  static constexpr std::string_view kCursorQuery = "\x1b[6n";
+  const int owed = state.answers_owed.exchange(0);
+  const int fd = state.target.tty_fd;
+  if (owed == 0 || fd < 0) return;
+  const int64_t until_ns = MonotonicNs() + std::min(state.answers_wait_ns.load(), most_wait_ns);
+  KeyParser& reader = state.answer_reader;
+  reader = KeyParser();
+  if (owed < 0) {
+    reader.AwaitCursorReport();
+    if (!WriteWithin(kCursorQuery, until_ns)) return;
+  }
+  int answered = 0;
+  char bytes[512];
+  while (owed < 0 ? !reader.TakeCursorReport() : answered < owed) {
+    const int64_t left_ns = until_ns - MonotonicNs();
+    if (left_ns <= 0) return;
+    pollfd input{fd, POLLIN, 0};
+    const int ready = poll(&input, 1, static_cast<int>((left_ns + 999'999) / 1'000'000));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (input.revents & POLLIN) == 0) return;  // the time is up, or it is gone
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return;
+    reader.Feed({bytes, static_cast<std::size_t>(got)}, 0);
+    answered += reader.TakeDeviceAttributesReplies();
+  }
 }
 
 int WakeFd() {

@@ -33,6 +33,15 @@ void Uninstall();
 // cursor shown and placed, line wrap on. Copied with signals blocked.
 void SetRestoreBytes(std::string_view bytes);
 
+// The answers the terminal still owes (see AnswersOwed): every way out,
+// a stop too, reads them first, so none is left typed at the shell.
+void SetAnswersOwed(int count, int64_t wait_ns);
+// Async-signal-safe. Reads and drops the answers owed, waiting at most the
+// time they were given and at most `most_wait_ns`; when how many is not
+// known, asks for the cursor position and waits for that answer, which
+// comes after every other. Nothing is owed afterwards.
+void DrainAnswers(int64_t most_wait_ns);
+
 // Readable whenever a signal has arrived that the show should look at.
 int WakeFd();
 void DrainWake();

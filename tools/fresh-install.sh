@@ -8,7 +8,8 @@
 #      counted (fewer than 40), the show runs in a pseudo-terminal, a GIF is
 #      recorded, and --window and a .mp4 each name the package they need;
 #   2. zizivi97-window, then zizivi97-video: counted, an MP4 is recorded and
-#      the window opens on a private Xvfb and ends at a key;
+#      the window, started by the menu entry's command, opens on a private
+#      Xvfb and ends at a key;
 #   3. apt-get remove of all three and autoremove: no file of theirs, no
 #      package the installs brought, is left.
 # Not for CI: the build alone installs some 300 packages.
@@ -88,6 +89,12 @@ zizivi97 --record show.mp4 --key-at 0
 [[ "$(head -c 8 show.mp4 | tail -c 4)" == ftyp ]] || fail "show.mp4 is no MP4"
 rm show.mp4
 
+# XScreenSaver's hack is the program, by a link in the hacks' folder.
+hack=/usr/libexec/xscreensaver/zizivi97
+[[ "$(readlink -f "$hack")" == /usr/games/zizivi97 ]] || fail "$hack is not the program"
+"$hack" --version
+[[ -f /usr/share/xscreensaver/config/zizivi97.xml ]] || fail "no hack description"
+
 # The window test's own tools come after the counts.
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool >/dev/null
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -95,7 +102,10 @@ xvfb=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 DISPLAY=":$(head -1 "$work/display")"
 export DISPLAY SDL_VIDEODRIVER=x11
-zizivi97 --window &
+# Started as the menu starts it: the desktop entry's command.
+read -r -a menu_command < <(sed -n 's/^Exec=//p' /usr/share/applications/zizivi97.desktop)
+echo "the menu entry runs: ${menu_command[*]}"
+"${menu_command[@]}" &
 show=$!
 window=$(timeout 30 xdotool search --sync --name '^zizivi97$' | head -1)
 [[ -n "$window" ]] || fail "no window opened"

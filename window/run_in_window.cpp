@@ -27,7 +27,9 @@ void HoldCredits(VgaWindow& window) {
 
 Outcome RunInWindow(const WindowSettings& settings) {
   std::string error;
-  const std::unique_ptr<VgaWindow> window = VgaWindow::Open(settings.scale, error);
+  const std::unique_ptr<VgaWindow> window =
+      settings.screensaver ? VgaWindow::OpenScreensaverWindow(settings.window_id, error)
+                           : VgaWindow::Open(settings.scale, error);
   if (!window) return Outcome::Failed(exit_code::kBadEnvironment, error);
   WindowClock clock(*window);
   WindowKeyboard keyboard(*window);

@@ -1,12 +1,15 @@
 #include "window/vga_window.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
 #include "vga/sharp_scaling.h"
 #include "window/library_stderr.h"
 #include "window/pc_keys.h"
+#include "window/screensaver_window.h"
 #include "window/x11_errors.h"
 
 namespace zizivi {
@@ -108,17 +111,36 @@ struct VgaWindow::SdlSession {
   WholeScale texture_scale;
 };
 
-std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
+namespace {
+
+// Starts SDL's video on `driver`, or on the first that opens a display when
+// none is named: the same for a window of our own and for the
+// screensaver's, so both say the same line when there is no display.
+bool StartVideo(const char* driver, std::string& error) {
   // SIGINT and SIGTERM end the process as they end any other, so whoever
   // sent them sees the signal in its exit status.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  LibraryStderrKeptOff library_stderr;
   std::string reasons;
-  if (!InitVideoOnADisplay(reasons)) {
+  bool started = false;
+  if (driver != nullptr) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    started = InitVideo(driver, reasons);
+  } else {
+    started = InitVideoOnADisplay(reasons);
+  }
+  if (!started) {
     error = "no display to open a window on: " + reasons;
-    return nullptr;
+    return false;
   }
   if (std::string_view(SDL_GetCurrentVideoDriver()) == "x11") CatchX11Errors();
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
+  LibraryStderrKeptOff library_stderr;
+  if (!StartVideo(nullptr, error)) return nullptr;
   auto session = std::make_unique<SdlSession>();
   const WindowSize size =
       scale > 0 ? WindowSize{scale * kVgaWidthPx, scale * kVgaHeightPx} : DefaultWindowSize();
@@ -136,11 +158,35 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   }
   // Keys are read as key presses; no input method is wanted.
   SDL_StopTextInput();
-  return std::unique_ptr<VgaWindow>(new VgaWindow(scale, std::move(session)));
+  return std::unique_ptr<VgaWindow>(new VgaWindow(scale, std::move(session), Input::kKeys));
 }
 
-VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session)
-    : scale_(scale), session_(std::move(session)), opened_at_(std::chrono::steady_clock::now()) {
+std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(uint64_t window_id,
+                                                            std::string& error) {
+  LibraryStderrKeptOff library_stderr;
+  if (!StartVideo("x11", error)) return nullptr;
+  auto session = std::make_unique<SdlSession>();
+  const std::optional<uint64_t> id = ScreensaverWindow(window_id, error);
+  if (!id) return nullptr;
+  session->window =
+      SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(*id)));
+  // Drawn in memory and put into the window as an image: that works on any
+  // window, whatever visual the screensaver gave it.
+  if (session->window) {
+    session->renderer = SDL_CreateRenderer(session->window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!session->renderer || !session->MakeTexture(WholeScale{})) {
+    error = std::string("cannot draw in the screensaver's window: ") + SDL_GetError();
+    return nullptr;
+  }
+  return std::unique_ptr<VgaWindow>(new VgaWindow(0, std::move(session), Input::kNone));
+}
+
+VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input)
+    : scale_(scale),
+      input_(input),
+      session_(std::move(session)),
+      opened_at_(std::chrono::steady_clock::now()) {
   screen_.SetCursorShape(CursorShape::kHidden);
   RenderAndDraw(opened_at_);
 }
@@ -290,6 +336,7 @@ void VgaWindow::HandleEvent(const SDL_Event& event) {
 // Held keys repeat as the keyboard's typematic does, except the window's
 // own full-screen toggle.
 void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym, bool repeat) {
+  if (input_ == Input::kNone) return;
   const bool alt_enter =
       (keysym.sym == SDLK_RETURN || keysym.sym == SDLK_KP_ENTER) && (keysym.mod & KMOD_ALT);
   if (keysym.sym == SDLK_F11 || alt_enter) {

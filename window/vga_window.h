@@ -25,6 +25,10 @@ class VgaWindow {
   // resizable. scale N: exactly N * 720 x N * 400 with square pixels.
   // Nothing, and `error` says why, when there is no display to open it on.
   static std::unique_ptr<VgaWindow> Open(int scale, std::string& error);
+  // In the window a screensaver gives its hack (`window_id`, unless 0; else
+  // XSCREENSAVER_WINDOW; else the root window), the picture as large as fits
+  // in the monitor's shape. It takes no keys: the screensaver has them.
+  static std::unique_ptr<VgaWindow> OpenScreensaverWindow(uint64_t window_id, std::string& error);
   ~VgaWindow();
   VgaWindow(const VgaWindow&) = delete;
   VgaWindow& operator=(const VgaWindow&) = delete;
@@ -44,7 +48,8 @@ class VgaWindow {
 
  private:
   struct SdlSession;
-  VgaWindow(int scale, std::unique_ptr<SdlSession> session);
+  enum class Input { kKeys, kNone };
+  VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input);
 
   bool CursorBlinkOn(SteadyTime now) const;
   SteadyTime NextBlinkFlip(SteadyTime now) const;
@@ -59,6 +64,7 @@ class VgaWindow {
   static constexpr std::size_t kMaxWaitingKeys = 64;
 
   int scale_;
+  Input input_;
   std::unique_ptr<SdlSession> session_;
   SteadyTime opened_at_;
   TextScreen screen_;

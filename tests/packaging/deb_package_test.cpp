@@ -92,13 +92,18 @@ std::vector<std::string> DebPackages::debs_;
 
 TEST_F(DebPackages, EachIsNamedByVersionAndArchitectureAndHoldsItsFilesOnly) {
   std::vector<std::string> expected_debs;
+  std::vector<std::string> links;
   for (const PackageFiles& package : FilesOfEachPackage()) {
     expected_debs.push_back(Deb(package.package));
     std::vector<std::string> files;
     std::istringstream listing(
         RunCommand("dpkg-deb --contents " + Deb(package.package), folder_).out);
     for (std::string line; std::getline(listing, line);) {
-      if (line[0] != 'd') files.push_back(line.substr(line.find("./") + 2));
+      if (line[0] == 'd') continue;
+      // A link is listed as "path -> target".
+      files.push_back(line.substr(line.find("./") + 2, line.find(" -> ") - line.find("./") - 2));
+      if (line[0] == 'l')
+        links.push_back(files.back() + " -> " + line.substr(line.find(" -> ") + 4));
     }
     std::sort(files.begin(), files.end());
     std::vector<std::string> expected;
@@ -107,6 +112,9 @@ TEST_F(DebPackages, EachIsNamedByVersionAndArchitectureAndHoldsItsFilesOnly) {
   }
   std::sort(expected_debs.begin(), expected_debs.end());
   EXPECT_EQ(debs_, expected_debs);
+  // The one link: XScreenSaver's hack, relative, to the program.
+  EXPECT_EQ(links, std::vector<std::string>{kPrefix + ZIZIVI_INSTALL_HACKDIR "/zizivi97 -> ../../" +
+                                            ZIZIVI_INSTALL_PROGRAMDIR "/zizivi97"});
 }
 
 // The program's package needs neither SDL2 nor FFmpeg; each module's package
@@ -169,7 +177,7 @@ TEST_F(DebPackages, DescriptionAndChangelogNameEveryFormat) {
 }
 
 // Lintian with its informational and pedantic tags: no error, no warning, and
-// the program and both modules hardened as Debian builds them.
+// the program and both modules stripped and hardened as Debian builds them.
 TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
   std::string debs;
   for (const std::string& deb : debs_) debs += " " + deb;
@@ -177,6 +185,8 @@ TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
       RunCommand("lintian -I --pedantic --fail-on error,warning" + debs, folder_);
   EXPECT_EQ(lintian.exit_code, 0) << lintian.out << lintian.err;
   EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
+  // Stripped as Debian strips: no compiler ident or .note section left.
+  EXPECT_EQ(lintian.out.find("binary-has-unneeded-section"), std::string::npos) << lintian.out;
   // The sanitizers' and the fuzzer's builds are not hardened.
   if (!ZIZIVI_HARDENED) return;
   for (const char* tag : {"hardening-no-bindnow", "hardening-no-relro", "hardening-no-pie",

@@ -21,6 +21,8 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(ZIZIVI_INSTALL_PROGRAMDIR) + "/zizivi97";
 const std::string kManPage = std::string(ZIZIVI_INSTALL_MANDIR) + "/man6/zizivi97.6.gz";
+const std::string kHack = std::string(ZIZIVI_INSTALL_HACKDIR) + "/zizivi97";
+const std::string kHackConfig = std::string(ZIZIVI_INSTALL_HACKCONFIGDIR) + "/zizivi97.xml";
 
 // The window is asked for where no display can be opened: the module, once
 // loaded, says so in words of its own. Leak checking is off because SDL's
@@ -54,7 +56,10 @@ CommandResult Installed::install_;
 TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(Prefix())) {
-    if (!entry.is_directory()) files.push_back(fs::relative(entry.path(), Prefix()).string());
+    // Lexically: a link is listed where it is, not where it points.
+    if (!entry.is_directory()) {
+      files.push_back(entry.path().lexically_relative(Prefix()).string());
+    }
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, FilesOfAllPackages());
@@ -81,6 +86,28 @@ TEST_F(Installed, RunsAndRecordsFromThere) {
   const CommandResult video = RunCommand(program + " --record show.mp4 --key-at 0", folder_);
   EXPECT_EQ(video.exit_code, 0) << video.err;
   EXPECT_EQ(video.out.rfind("wrote show.mp4: ", 0), 0u) << video.out;
+}
+
+// XScreenSaver runs the hack by its name in the hacks' folder, with --root:
+// there it is a relative link to the program, so the program finds its
+// window module, and the description says how to run it.
+TEST_F(Installed, IsAnXScreenSaverHackWithItsDescription) {
+  const fs::path hack = Prefix() + "/" + kHack;
+  ASSERT_TRUE(fs::is_symlink(hack));
+  EXPECT_TRUE(fs::read_symlink(hack).is_relative()) << fs::read_symlink(hack);
+  EXPECT_TRUE(fs::equivalent(hack, Prefix() + "/" + kProgram));
+  const CommandResult root =
+      RunCommand(kWindowWithoutDisplay + ShellQuoted(hack) + " --root", folder_);
+  EXPECT_EQ(root.exit_code, 2);
+  EXPECT_EQ(root.err.rfind("zizivi97: no display to open a window on", 0), 0u) << root.err;
+
+  const std::string config = ShellQuoted(Prefix() + "/" + kHackConfig);
+  EXPECT_EQ(RunCommand("xmllint --noout " + config, folder_).exit_code, 0);
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/screensaver/@name)' " + config, folder_).out,
+            "zizivi97\n");
+  EXPECT_EQ(
+      RunCommand("xmllint --xpath 'string(/screensaver/command/@arg)' " + config, folder_).out,
+      "--root\n");
 }
 
 TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {

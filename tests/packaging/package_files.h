@@ -1,7 +1,8 @@
 #pragma once
 // The files each package installs, under the install prefix, sorted: the
 // program's package the terminal show, the window's the module with the menu
-// entry, icons and software-centre data, the video's the encoder. Each has
+// entry, icons and software-centre data and the screensaver hack, the
+// video's the encoder. Each has
 // its licence notice and changelog. The install folders come from the build
 // (tests/packaging/CMakeLists.txt).
 
@@ -36,7 +37,9 @@ inline std::vector<PackageFiles> FilesOfEachPackage() {
       {"zizivi97-window",
        {ZIZIVI_INSTALL_MODULEDIR "/zizivi97-window.so", "share/applications/zizivi97.desktop",
         "share/metainfo/org.example.zizivi97.metainfo.xml",
-        "share/lintian/overrides/zizivi97-window"}},
+        "share/lintian/overrides/zizivi97-window",
+        // XScreenSaver's hack: a link to the program, and its description
+        ZIZIVI_INSTALL_HACKDIR "/zizivi97", ZIZIVI_INSTALL_HACKCONFIGDIR "/zizivi97.xml"}},
       {"zizivi97-video", {ZIZIVI_INSTALL_MODULEDIR "/zizivi97-video.so"}},
   };
   for (int size_px : kIconSizes) packages[1].files.push_back(IconFile(size_px));

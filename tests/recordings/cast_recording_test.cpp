@@ -29,12 +29,23 @@ class CastRecording : public RecordingTest {
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
     header_ = json::parse(line);  // throws on invalid JSON or UTF-8
-    while (std::getline(lines, line)) events_.push_back(json::parse(line));
+    // Output events, and marker events between them: nothing else.
+    while (std::getline(lines, line)) {
+      json event = json::parse(line);
+      ASSERT_TRUE(event.is_array() && event.size() == 3) << event.dump();
+      ASSERT_TRUE(event[0].is_number() && event[2].is_string()) << event.dump();
+      ASSERT_TRUE(event[1] == "o" || event[1] == "m") << event.dump();
+      ASSERT_TRUE(all_events_.empty() || event[0] >= all_events_.back()[0]) << event.dump();
+      all_events_.push_back(event);
+      (event[1] == "o" ? events_ : markers_).push_back(std::move(event));
+    }
   }
 
   int64_t recorded_at_s_ = 0;
   json header_;
-  std::vector<json> events_;
+  std::vector<json> events_;   // output
+  std::vector<json> markers_;  // where each act begins
+  std::vector<json> all_events_;
 };
 
 TEST_F(CastRecording, HeaderDescribesTheShow) {
@@ -71,9 +82,6 @@ TEST_F(CastRecording, EventsCarryTheTerminalDisplaysBytesAtMostSixtyTimesASecond
   std::string output;
   double previous_s = -1;
   for (const json& event : events_) {
-    ASSERT_TRUE(event.is_array() && event.size() == 3) << event.dump();
-    ASSERT_TRUE(event[0].is_number() && event[2].is_string()) << event.dump();
-    EXPECT_EQ(event[1], "o");
     const double at_s = event[0].get<double>();
     act_starts_seen += is_act_start(at_s);
     if (!is_act_start(at_s) && !is_act_start(previous_s)) {
@@ -85,6 +93,27 @@ TEST_F(CastRecording, EventsCarryTheTerminalDisplaysBytesAtMostSixtyTimesASecond
   EXPECT_EQ(act_starts_seen, 2) << "the logo and the credits each shown when their act begins";
   EXPECT_NEAR(previous_s, show.end_ms / 1000.0, 0.0005) << "the last event ends the show";
   EXPECT_TRUE(output == expected) << "the cast's bytes differ from the terminal display's";
+}
+
+// A player steps from act to act by the markers: one where each begins, at
+// the time its first picture is shown.
+TEST_F(CastRecording, MarksTheStartOfEachActAtItsFirstOutput) {
+  const ShowTimeMs end_ms = RunShowFrames(DefaultKeyAtMs()).end_ms;
+  ASSERT_EQ(markers_.size(), 3u);
+  const char* const names[] = {"Title", "Logo", "Credits"};
+  // Act 1 begins at once; act 2 after the title's holds and the
+  // switch-off; act 3 when the ripple cycle the key came in has ended.
+  const double starts_s[] = {0.0, Act1Ms() / 1000.0, (end_ms - 1000) / 1000.0};
+  for (std::size_t i = 0; i < markers_.size(); ++i) {
+    EXPECT_EQ(markers_[i][2], names[i]);
+    EXPECT_NEAR(markers_[i][0].get<double>(), starts_s[i], 0.0005) << names[i];
+    // The act's first picture goes out at its marker's time.
+    const auto next = std::find_if(all_events_.begin(), all_events_.end(), [&](const json& e) {
+      return e[1] == "o" && e[0].get<double>() >= markers_[i][0].get<double>();
+    });
+    ASSERT_NE(next, all_events_.end());
+    EXPECT_NEAR((*next)[0].get<double>(), starts_s[i], 0.0005) << names[i];
+  }
 }
 
 TEST_F(CastRecording, ReplayedInATerminalLeavesTheCreditsWithTheCursorOnRow23) {

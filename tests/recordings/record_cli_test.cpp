@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DiskFull", "echo old >show.cast", "ulimit -f 2; ", "show.cast",
                     "File too large"},
         FailureCase{"TargetIsAFolder", "mkdir show.gif", "", "show.gif", "Is a directory"},
-        // A video is written in one piece at the end, after all the encoding.
+        // A video is written as it is encoded: a failure in the middle is the file's own.
         FailureCase{"VideoInAMissingFolder", "true", "", "nowhere/show.mp4",
                     "No such file or directory"},
         FailureCase{"VideoPastAFileSizeLimit", "echo old >show.webm", "ulimit -f 2; ", "show.webm",

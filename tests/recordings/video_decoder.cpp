@@ -33,6 +33,12 @@ std::vector<std::string> TopLevelBoxes(const std::string& path) {
   return boxes;
 }
 
+void AddBoxes(const std::string& path, DecodedVideo& video) {
+  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0) {
+    video.top_boxes = TopLevelBoxes(path);
+  }
+}
+
 class Decoder {
  public:
   ~Decoder() {
@@ -43,9 +49,11 @@ class Decoder {
     avformat_close_input(&format_);
   }
 
-  Decoder(int width_px, int height_px) : width_px_(width_px), height_px_(height_px) {}
+  // Only the frames `wanted` picks are converted to RGB (all without it).
+  Decoder(int width_px, int height_px, std::function<bool(int)> wanted = {})
+      : width_px_(width_px), height_px_(height_px), wanted_(std::move(wanted)) {}
 
-  void Run(const std::string& path, const std::set<int>& keep, DecodedVideo& video) {
+  void Run(const std::string& path, const FrameLook& look, DecodedVideo& video) {
     if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(format_, nullptr) < 0) {
       video.error = "cannot open";
@@ -71,24 +79,37 @@ class Decoder {
     video.height_px = stream->codecpar->height;
     video.frames_per_second = av_q2d(stream->avg_frame_rate);
     video.duration_s = format_->duration / double{AV_TIME_BASE};
+    const AVRational pixel =
+        av_guess_sample_aspect_ratio(format_, format_->streams[stream_], nullptr);
+    AVRational display{};
+    av_reduce(&display.num, &display.den, int64_t{video.width_px} * std::max(pixel.num, 1),
+              int64_t{video.height_px} * std::max(pixel.den, 1), 1 << 20);
+    video.display_aspect = std::to_string(display.num) + ":" + std::to_string(display.den);
+    for (unsigned i = 0; i < format_->nb_chapters; ++i) {
+      const AVChapter& chapter = *format_->chapters[i];
+      const AVDictionaryEntry* title = av_dict_get(chapter.metadata, "title", nullptr, 0);
+      video.chapters.push_back({title != nullptr ? title->value : "",
+                                chapter.start * av_q2d(chapter.time_base),
+                                chapter.end * av_q2d(chapter.time_base)});
+    }
     time_base_s_ = av_q2d(stream->time_base);
 
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     while (av_read_frame(format_, packet_) >= 0) {
-      if (packet_->stream_index == stream_) Send(packet_, keep, video);
+      if (packet_->stream_index == stream_) Send(packet_, look, video);
       av_packet_unref(packet_);
     }
-    Send(nullptr, keep, video);
+    Send(nullptr, look, video);
   }
 
  private:
-  void Send(const AVPacket* packet, const std::set<int>& keep, DecodedVideo& video) {
+  void Send(const AVPacket* packet, const FrameLook& look, DecodedVideo& video) {
     if (avcodec_send_packet(codec_, packet) < 0) video.error = "a packet did not decode";
     while (avcodec_receive_frame(codec_, frame_) == 0) {
       const int number = static_cast<int>(video.frame_times_s.size());
       video.frame_times_s.push_back(frame_->best_effort_timestamp * time_base_s_);
-      if (keep.count(number) != 0) video.pictures[number] = ToRgb();
+      if (!wanted_ || wanted_(number)) look(number, ToRgb());
     }
   }
 
@@ -129,6 +150,7 @@ class Decoder {
   AVPacket* packet_ = nullptr;
   SwsContext* to_rgb_ = nullptr;
   int width_px_, height_px_;
+  std::function<bool(int)> wanted_;
   int stream_ = -1;
   double time_base_s_ = 0;
 };
@@ -138,10 +160,20 @@ class Decoder {
 DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int width_px,
                          int height_px) {
   DecodedVideo video;
-  Decoder(width_px, height_px).Run(path, keep, video);
-  if (path.size() > 4 && path.compare(path.size() - 4, 4, ".mp4") == 0) {
-    video.top_boxes = TopLevelBoxes(path);
-  }
+  DecodedVideo kept;
+  Decoder(width_px, height_px, [&](int frame) { return keep.count(frame) != 0; })
+      .Run(
+          path, [&](int frame, const RgbImage& picture) { kept.pictures[frame] = picture; }, video);
+  video.pictures = std::move(kept.pictures);
+  AddBoxes(path, video);
+  return video;
+}
+
+DecodedVideo DecodeVideo(const std::string& path, const FrameLook& look, int width_px,
+                         int height_px) {
+  DecodedVideo video;
+  Decoder(width_px, height_px).Run(path, look, video);
+  AddBoxes(path, video);
   return video;
 }
 

@@ -4,6 +4,7 @@
 // pictures of chosen frames as RGB at the size the show was drawn in.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -13,14 +14,21 @@
 
 namespace zizivi::testing {
 
+struct DecodedChapter {
+  std::string title;
+  double start_s = 0, end_s = 0;
+};
+
 struct DecodedVideo {
   std::string codec;         // "h264", "vp9"
   std::string pixel_format;  // "yuv420p", "yuv444p"
   int width_px = 0, height_px = 0;
-  double frames_per_second = 0;        // the stream's frame rate
-  double duration_s = 0;               // the container's duration
-  std::vector<double> frame_times_s;   // every decoded frame, in order
-  std::map<int, RgbImage> pictures;    // frame number: its picture
+  double frames_per_second = 0;       // the stream's frame rate
+  double duration_s = 0;              // the container's duration
+  std::vector<double> frame_times_s;  // every decoded frame, in order
+  std::map<int, RgbImage> pictures;   // frame number: its picture
+  std::string display_aspect;         // "4:3": how a player shapes the picture
+  std::vector<DecodedChapter> chapters;
   std::vector<std::string> top_boxes;  // MP4 only: the top-level boxes in order
   std::string error;                   // empty when the whole file decoded
 };
@@ -28,6 +36,11 @@ struct DecodedVideo {
 // Decodes every frame of `path`, keeping the pictures of `keep` at
 // `width_px` x `height_px` (the encoded size or a whole fraction of it).
 DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int width_px,
+                         int height_px);
+
+// The same, showing every frame's picture to `look` instead of keeping any.
+using FrameLook = std::function<void(int frame, const RgbImage& picture)>;
+DecodedVideo DecodeVideo(const std::string& path, const FrameLook& look, int width_px,
                          int height_px);
 
 }  // namespace zizivi::testing

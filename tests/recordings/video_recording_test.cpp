@@ -26,6 +26,8 @@ struct VideoCase {
   int width_px, height_px;
   int tolerance_levels;  // at cell centres, in the VGA's 64 levels a channel
   PictureShape shape = PictureShape::kDots;
+  const char* display_aspect = "4:3";  // as players shape it, whatever the pixels
+  const char* codec_chosen = "";       // --codec
   friend void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -57,6 +59,7 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   RecordingSettings options;
   options.frames_per_second = c.frames_per_second;
   options.shape = c.shape;
+  options.codec = c.codec_chosen;
   ASSERT_EQ(Record(c.file, options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const int fps = c.frames_per_second;
@@ -75,6 +78,7 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   EXPECT_EQ(video.pixel_format, c.pixel_format);
   EXPECT_EQ(video.width_px, c.width_px);
   EXPECT_EQ(video.height_px, c.height_px);
+  EXPECT_EQ(video.display_aspect, c.display_aspect);
   EXPECT_NEAR(video.frames_per_second, fps, 0.01);
   const double frame_s = 1.0 / fps;
   EXPECT_NEAR(video.duration_s, show.end_ms / 1000.0, frame_s);
@@ -109,10 +113,72 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoRecording,
     ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
-                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 3},
+                      VideoCase{"WebmAt70", "show.webm", 70, "av1", "yuv444p", 720, 400, 3},
+                      VideoCase{"WebmInVp9", "show.webm", 60, "vp9", "yuv444p", 720, 400, 3,
+                                PictureShape::kDots, "4:3", "vp9"},
                       VideoCase{"Mp4InTheMonitorsShape", "show.mp4", 60, "h264", "yuv420p", 1440,
                                 1080, 2, PictureShape::kMonitor}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A viewer jumps from act to act: a chapter each, named, from the act's
+// first picture to the next act's.
+TEST_F(RecordingTest, VideosHaveAChapterForEachActAtItsTimes) {
+  const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
+  // Act 3 begins when the ripple cycle the key came in has ended; the
+  // credits then hold a second.
+  const double credits_s = (show.end_ms - 1000) / 1000.0;
+  const std::vector<DecodedChapter> expected = {{"Title", 0, Act1Ms() / 1000.0},
+                                                {"Logo", Act1Ms() / 1000.0, credits_s},
+                                                {"Credits", credits_s, show.end_ms / 1000.0}};
+  RecordingSettings options;
+  options.frames_per_second = 10;  // few frames: only the container is looked at
+  for (const char* file : {"show.mp4", "show.webm"}) {
+    ASSERT_EQ(Record(file, options), 0);
+    const DecodedVideo video = DecodeVideo(PathIn(file), std::set<int>{}, 720, 400);
+    ASSERT_EQ(video.error, "");
+    ASSERT_EQ(video.chapters.size(), expected.size()) << file;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(video.chapters[i].title, expected[i].title) << file;
+      EXPECT_NEAR(video.chapters[i].start_s, expected[i].start_s, 0.0005) << file << " " << i;
+      EXPECT_NEAR(video.chapters[i].end_s, expected[i].end_s, 0.0005) << file << " " << i;
+    }
+  }
+}
+
+// Every frame of the WebM, not a few: each cell's centre within three of the
+// VGA's 64 levels of the screen shown at that frame's time.
+TEST_F(RecordingTest, EveryFrameOfTheWebmKeepsEveryCell) {
+  RecordingSettings options;
+  options.frames_per_second = 30;
+  ASSERT_EQ(Record("show.webm", options), 0);
+  const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
+  const int frame_count = static_cast<int>(show.end_ms * 30 / 1000 + 1);
+  int worst = 0, worst_frame = -1, frames_seen = 0;
+  const TextScreen* rendered_screen = nullptr;
+  RgbImage dots, expected;
+  const DecodedVideo video = DecodeVideo(
+      PathIn("show.webm"),
+      [&](int k, const RgbImage& picture) {
+        ++frames_seen;
+        // Frame k shows the screen presented last at or before k / 30 s; the
+        // last one the screen the show ended on.
+        const TextScreen& shown =
+            k + 1 == frame_count ? show.frames.back().screen : show.ShownAt(k * 1000 / 30);
+        if (&shown != rendered_screen) {
+          RecordedPicture(shown, PictureShape::kDots, dots, expected);
+          rendered_screen = &shown;
+        }
+        const int difference = WorstCellCentre(picture, expected);
+        if (difference > worst) {
+          worst = difference;
+          worst_frame = k;
+        }
+      },
+      720, 400);
+  ASSERT_EQ(video.error, "");
+  EXPECT_EQ(frames_seen, frame_count);
+  EXPECT_LE(worst, 3 * kVgaLevel) << "frame " << worst_frame;
+}
 
 }  // namespace
 }  // namespace zizivi::testing

@@ -120,7 +120,12 @@ struct ChildPlan {
       } else if (WIFCONTINUED(wait_status)) {
         Tell(plan.events_fd, 'C', 0);
       } else {
+        // As a shell goes on after its job: the terminal stays its session's,
+        // and what is typed at it waits for the shell, until the test is done.
         Tell(plan.events_fd, 'E', wait_status);
+        char byte = 0;
+        while (read(plan.commands_fd, &byte, 1) > 0) {
+        }
         _exit(0);
       }
       continue;
@@ -169,7 +174,8 @@ int ShellStatus(int wait_status) {
 // A terminal that reports no size still has one: the emulator takes the show's.
 ShowInPty::ShowInPty(const PtyLaunch& launch)
     : console_(launch.rows > 0 ? launch.rows : kRows,
-               launch.columns > 0 ? launch.columns : kColumns) {
+               launch.columns > 0 ? launch.columns : kColumns),
+      answers_(launch.answers) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(launch.columns);
   size.ws_row = static_cast<unsigned short>(launch.rows);
@@ -237,8 +243,10 @@ ShowInPty::~ShowInPty() {
     kill(-job_pid_, SIGKILL);
     kill(-job_pid_, SIGCONT);
   }
-  if (shell_pid_ > 0 && !shell_reaped_) {
+  if (shell_pid_ > 0) {
     if (status_ < 0) kill(shell_pid_, SIGKILL);
+    close(commands_fd_);  // the shell waits for this once its job has ended
+    commands_fd_ = -1;
     waitpid(shell_pid_, nullptr, 0);
   }
   for (int fd : {master_fd_, slave_fd_, events_fd_, commands_fd_, stderr_fd_}) {
@@ -259,8 +267,14 @@ void ShowInPty::ReadTerminal() {
       std::this_thread::sleep_for(10ms);
       continue;
     }
+    int wait_ms = 20;
+    if (const auto next = TypeDueAnswers()) {
+      const auto until_next = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *next - std::chrono::steady_clock::now());
+      wait_ms = std::clamp(static_cast<int>(until_next.count()) + 1, 0, wait_ms);
+    }
     pollfd master{master_fd_, POLLIN, 0};
-    if (poll(&master, 1, 20) != 1) continue;
+    if (poll(&master, 1, wait_ms) != 1) continue;
     const ssize_t got = read(master_fd_, bytes.data(), bytes.size());
     if (got <= 0) {
       std::this_thread::sleep_for(10ms);
@@ -290,11 +304,14 @@ void ShowInPty::ReadWhatIsLeft() {
     if (got <= 0) break;
     Received({bytes, static_cast<std::size_t>(got)});
   }
+  // Answers still due reach the shell.
+  while (const auto next = TypeDueAnswers()) std::this_thread::sleep_until(*next);
 }
 
 void ShowInPty::Received(std::string_view bytes) {
   std::lock_guard lock(mutex_);
   console_.Feed(bytes);
+  Answer(console_.screen().TakeAnswers());
   // A mark may have begun in the bytes before these.
   std::size_t look_from = output_.size() - std::min(output_.size(), kReadMark.size() - 1);
   output_ += bytes;
@@ -309,6 +326,53 @@ void ShowInPty::Received(std::string_view bytes) {
   if (watched_ && !watched_seen_at_ && watched_(console_.screen())) {
     watched_seen_at_ = std::chrono::steady_clock::now();
   }
+}
+
+// Called with the mutex held.
+void ShowInPty::Answer(std::string_view answers) {
+  static constexpr std::string_view kVtermAttributes = "\x1b[?1;2c";
+  static constexpr std::string_view kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+  if (!answers_.given) return;
+  const auto now = std::chrono::steady_clock::now();
+  while (!answers.empty()) {
+    const std::size_t next = answers.find('\x1b', 1);
+    std::string answer(answers.substr(0, next));
+    answers.remove_prefix(std::min(next, answers.size()));
+    if (answers_.most >= 0 && answers_given_ >= answers_.most) continue;
+    ++answers_given_;
+    if (answer == kVtermAttributes) answer = kXtermAttributes;
+    const auto at = now + std::chrono::milliseconds(answers_.delay_ms);
+    if (answers_.split_gap_ms < 0) {
+      due_answers_.emplace_back(at, answer);
+      continue;
+    }
+    const std::size_t half = answer.size() / 2;
+    due_answers_.emplace_back(at, answer.substr(0, half));
+    due_answers_.emplace_back(at + std::chrono::milliseconds(answers_.split_gap_ms),
+                              answer.substr(half));
+  }
+}
+
+std::optional<std::chrono::steady_clock::time_point> ShowInPty::TypeDueAnswers() {
+  std::lock_guard lock(mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  std::size_t typed = 0;
+  while (typed < due_answers_.size() && due_answers_[typed].first <= now) {
+    Type(due_answers_[typed].second);
+    ++typed;
+  }
+  due_answers_.erase(due_answers_.begin(), due_answers_.begin() + static_cast<long>(typed));
+  if (due_answers_.empty()) return std::nullopt;
+  return due_answers_.front().first;
+}
+
+bool ShowInPty::WaitUntilAnswered(std::chrono::milliseconds limit) {
+  return WaitForScreen([this](const VtermScreen&) { return due_answers_.empty(); }, limit);
+}
+
+int ShowInPty::answers_given() {
+  std::lock_guard lock(mutex_);
+  return answers_given_;
 }
 
 bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
@@ -446,8 +510,6 @@ std::optional<JobEvent> ShowInPty::WaitForJob(std::chrono::milliseconds limit) {
       return JobEvent::kContinued;
     default:
       status_ = ShellStatus(report.value);
-      waitpid(shell_pid_, nullptr, 0);
-      shell_reaped_ = true;
       ReadWhatIsLeft();
       return JobEvent::kEnded;
   }
@@ -459,9 +521,19 @@ std::optional<termios> ShowInPty::SettingsNow() const {
   return now;
 }
 
+// In canonical mode the tty counts only whole lines, but a shell's line
+// editor reads a part of one too: the count is taken out of it.
 int ShowInPty::QueuedInputBytes() const {
+  termios settings{};
+  const bool canonical = tcgetattr(slave_fd_, &settings) == 0 && (settings.c_lflag & ICANON);
+  if (canonical) {
+    termios raw = settings;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    tcsetattr(slave_fd_, TCSANOW, &raw);
+  }
   int queued = -1;
   ioctl(slave_fd_, FIONREAD, &queued);
+  if (canonical) tcsetattr(slave_fd_, TCSANOW, &settings);
   return queued;
 }
 

@@ -24,6 +24,15 @@
 
 namespace zizivi::testing {
 
+// How the test's terminal answers the program's questions: as libvterm
+// does, but device attributes as Debian 12's xterm gives them (35 bytes).
+struct TerminalAnswers {
+  bool given = false;
+  int delay_ms = 0;       // after the question was read
+  int most = -1;          // answers given before the terminal falls silent; -1: all
+  int split_gap_ms = -1;  // each answer in two writes this far apart; -1: whole
+};
+
 struct PtyLaunch {
   std::string program;
   std::vector<std::string> arguments = {};  // after the program's name
@@ -40,6 +49,7 @@ struct PtyLaunch {
   bool shell_forwards_hang_up = true;
   // Started as `zizivi97 &`: the terminal stays the shell's until `fg`.
   bool in_background = false;
+  TerminalAnswers answers = {};
 };
 
 // What the shell reports of its job.
@@ -91,6 +101,13 @@ class ShowInPty {
   // The shell's `fg`: the terminal handed to the job, and the job continued.
   void Continue();
 
+  // Waits until every answer the terminal was to give has been typed;
+  // false on timeout. After the program has ended, answers still due are
+  // typed at the shell, as a real terminal would.
+  bool WaitUntilAnswered(std::chrono::milliseconds limit);
+  // Answers typed so far.
+  int answers_given();
+
   // The next report of the shell, if it comes within `limit`.
   std::optional<JobEvent> WaitForJob(std::chrono::milliseconds limit);
   // Once ended: the status as a shell shows it, 128 + N for signal N.
@@ -109,6 +126,9 @@ class ShowInPty {
   void StopReader();
   void ReadWhatIsLeft();
   void Received(std::string_view bytes);
+  void Answer(std::string_view answers);
+  // Types the answers now due; when the next one is due, if any.
+  std::optional<std::chrono::steady_clock::time_point> TypeDueAnswers();
 
   int master_fd_ = -1;
   int slave_fd_ = -1;
@@ -117,7 +137,6 @@ class ShowInPty {
   int stderr_fd_ = -1;
   pid_t shell_pid_ = -1;
   pid_t job_pid_ = -1;
-  bool shell_reaped_ = false;
   int status_ = -1;
   termios settings_before_{};
 
@@ -130,6 +149,9 @@ class ShowInPty {
   std::function<bool(const VtermScreen&)> watched_;  // looked at after each read
   std::optional<std::chrono::steady_clock::time_point> watched_seen_at_;
   bool reader_done_ = false;
+  TerminalAnswers answers_;
+  std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_answers_;
+  int answers_given_ = 0;
   std::thread reader_;
 };
 

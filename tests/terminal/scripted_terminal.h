@@ -52,6 +52,9 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   std::optional<TerminalSize> Size() override { return size_; }
   void EnterShowMode() override {}
   void SetRestoreBytes(std::string_view) override {}
+  void SetAnswersOwed(const AnswersOwed& owed) override { answers_owed_ = owed; }
+  // What the session last said the terminal owes.
+  const AnswersOwed& answers_owed() const { return answers_owed_; }
 
   bool TakeBreak() override { return false; }
   bool TakeResized() override { return std::exchange(resized_, false); }
@@ -103,6 +106,7 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   double line_free_at_ms_ = 0;
   std::optional<std::pair<int64_t, std::string>> typed_with_answer_;
   std::function<void()> watch_;
+  AnswersOwed answers_owed_;
   VtermScreen screen_;
 };
 

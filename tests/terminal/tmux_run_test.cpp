@@ -452,12 +452,13 @@ class GnuScreenInPane {
 
   // -U: the pane takes UTF-8 whatever the locale says (a bare machine has
   // none, and screen would then read the glyphs' bytes as C1 controls).
-  void Start(const std::string& run) {
+  void Start(const std::string& run, const std::string& environment = "") {
     const std::string d = pane_.dir().string();
     const std::string inside =
         run + "; echo $? >" + d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60";
     pane_.Start(80, 25,
-                Environment() + " COLORTERM=truecolor TERM=xterm-256color screen -U -c " +
+                Environment() + " " + environment +
+                    " COLORTERM=truecolor TERM=xterm-256color screen -U -c " +
                     ShellQuoted(d + "/screenrc") + " -S zizivi-test sh -c " + ShellQuoted(inside));
   }
 
@@ -566,6 +567,44 @@ TEST(RealTerminalOtherLocale, IsRefusedWithTheVariableToChange) {
             "zizivi97: the locale's character set is ISO-8859-1 (LC_CTYPE=en_US.ISO-8859-1), but "
             "the show draws in UTF-8: set LC_ALL=C.UTF-8 and a terminal that decodes UTF-8\n");
   EXPECT_EQ(Trimmed(pane.Screen()), "");
+}
+
+// tmux's lock: a tmux client in the pane, its server told to lock with the
+// show. Locked, the client hands its terminal to the show; a key during the
+// logo goes on to the credits and ends the show, and tmux then unlocks and
+// draws its session again.
+TEST(RealTerminalAsTmuxLock, PlaysWhenLockedAndAKeyUnlocks) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  std::ofstream(pane.dir() / "inner.conf") << "set -g status off\n"
+                                              "set -g lock-command "
+                                           << ShellQuoted(kProgram) << "\n";
+  const std::string inner = "env -u TMUX tmux -S " + ShellQuoted(d + "/inner.sock") + " -f " +
+                            ShellQuoted(d + "/inner.conf");
+  pane.Start(80, 25, inner + " new-session " + ShellQuoted("echo the-locked-session; sleep 600"));
+  ASSERT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << pane.Screen();
+  ASSERT_EQ(std::system((inner + " lock-server").c_str()), 0);
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+  EXPECT_EQ(pane.Screen().find("the-locked-session"), std::string::npos);
+  pane.SendKeys("x");
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", 30s)) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << "not unlocked:\n" << pane.Screen();
+  [[maybe_unused]] int status = std::system((inner + " kill-server >/dev/null 2>&1").c_str());
+}
+
+// GNU screen's lock (C-a x) runs the program LOCKPRG names in screen's
+// terminal and goes back to the session when it ends.
+TEST(RealTerminalAsGnuScreenLock, PlaysWhenLockedAndAKeyUnlocks) {
+  TmuxPane pane;
+  GnuScreenInPane screen(pane);
+  screen.Start("echo the-locked-session; sleep 600", "LOCKPRG=" + ShellQuoted(kProgram));
+  ASSERT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << pane.Screen();
+  pane.SendKeys("C-a x");
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+  pane.SendKeys("x");
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", 30s)) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForScreen("the-locked-session", 30s)) << "not unlocked:\n" << pane.Screen();
 }
 
 struct BadEnvironment {

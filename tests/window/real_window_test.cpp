@@ -3,6 +3,7 @@
 // the renderer's picture of the screen the show ends on.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "tests/support/command.h"
 #include "tests/support/virtual_console.h"
 #include "tests/support/xvfb_server.h"
+#include "tests/window/window_pictures.h"
 #include "tests/window/x11_close_request.h"
 #include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
@@ -31,9 +33,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+using testing::AsanOptionsWithoutLeakCheck;
+using testing::AsBytes;
 using testing::ChildLaunch;
 using testing::ChildProcess;
+using testing::ExpectedFinalScreen;
+using testing::ExpectedTitlePicture;
+using testing::LargestChannelDifference;
 using testing::ReadFile;
+using testing::WatchScreen;
 using testing::XvfbServer;
 
 std::optional<int> RunToEnd(const std::vector<std::string>& argv,
@@ -45,38 +53,6 @@ std::optional<int> RunToEnd(const std::vector<std::string>& argv,
 
 std::string TempPath(const std::string& name) {
   return ::testing::TempDir() + "zizivi-window-" + std::to_string(getpid()) + "-" + name;
-}
-
-// The title picture as the window shows it during the hold (the cursor is
-// hidden).
-RgbImage ExpectedTitlePicture() {
-  testing::VirtualConsole vc({testing::KeyAt(0)});
-  EXPECT_EQ(RunShow(vc.console), 0);
-  const TextScreen* held = nullptr;
-  for (const testing::PresentedFrame& frame : vc.display.frames) {
-    if (frame.at_ms < kTitleHoldMs) held = &frame.screen;
-  }
-  RgbImage image;
-  if (held != nullptr) RenderScreen(*held, true, image);
-  return image;
-}
-
-RgbImage ExpectedFinalScreen(bool cursor_blink_on) {
-  testing::VirtualConsole vc({testing::KeyAt(0)});
-  EXPECT_EQ(RunShow(vc.console), 0);
-  RgbImage image;
-  RenderScreen(vc.console.screen(), cursor_blink_on, image);
-  return image;
-}
-
-// Under AddressSanitizer, the libraries behind SDL's X11 session (libdbus,
-// the GL driver it unloads) leave allocations behind that LeakSanitizer
-// cannot attribute or suppress (their stacks lack frame pointers), so the
-// leak check is off for the window's process; every other check stays on.
-std::string AsanOptionsWithoutLeakCheck() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") +
-         "detect_leaks=0";
 }
 
 class RealWindow : public ::testing::Test {
@@ -129,10 +105,6 @@ class RealWindow : public ::testing::Test {
   std::string window_id_;
 };
 
-std::string AsBytes(const RgbImage& image) {
-  return {image.rgb.begin(), image.rgb.end()};
-}
-
 int PixelsDiffering(const std::string& shot, const std::string& expected) {
   if (shot.size() != expected.size()) return -1;
   int differing = 0;
@@ -177,17 +149,6 @@ TEST_F(RealWindow, ShowsTheCreditsPixelForPixelAndEndsOnAKey) {
   EXPECT_EQ(show_->Wait(milliseconds(0)), std::nullopt) << "the credits must stay until a key";
   Type("Return");
   EXPECT_EQ(show_->Wait(seconds(10)), 0);
-}
-
-// The largest difference of any colour channel, or -1 when the sizes differ.
-int LargestChannelDifference(const std::string& shot, const std::string& expected) {
-  if (shot.size() != expected.size()) return -1;
-  int largest = 0;
-  for (std::size_t at = 0; at < shot.size(); ++at) {
-    largest = std::max(
-        largest, std::abs(static_cast<uint8_t>(shot[at]) - static_cast<uint8_t>(expected[at])));
-  }
-  return largest;
 }
 
 // On the 1024 x 768 screen the default window is 920 x 690, the monitor's
@@ -306,6 +267,94 @@ TEST_F(RealWindow, LoopingPlaysRoundAfterRoundUntilCtrlBreak) {
   EXPECT_EQ(show_->Wait(seconds(5)), 255);
 }
 
+// As XScreenSaver runs it where it has no window of its own to give: on
+// the whole root window (1024 x 768, the monitor's shape), taking no keys,
+// looping, and ending quietly on SIGTERM.
+TEST(RootWindow, LoopsOnTheWholeScreenTakingNoKeysAndEndsQuietlyOnSigterm) {
+  XvfbServer xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (package xvfb)";
+  constexpr int kWidthPx = 1024, kHeightPx = 768;
+  auto scaled = [](const RgbImage& picture) {
+    RgbImage image;
+    ScaleSharpBilinear(picture, kWidthPx, kHeightPx, image);
+    return AsBytes(image);
+  };
+  const std::string title = scaled(ExpectedTitlePicture());
+  const std::string credits = scaled(ExpectedFinalScreen(false));
+  // The window is drawn in memory and scaled by SDL's software stretch, not
+  // on a graphics card: its blends round differently, by up to 4 steps here
+  // (another picture differs by over a hundred).
+  auto shows = [](const std::string& expected) {
+    return [&expected](const std::string& shot) {
+      const int difference = LargestChannelDifference(shot, expected);
+      return difference >= 0 && difference <= 6;
+    };
+  };
+  const std::vector<std::string> env{"DISPLAY=" + xvfb.display(), "XSCREENSAVER_WINDOW",
+                                     AsanOptionsWithoutLeakCheck()};
+  const Clock::time_point started = Clock::now();
+  ChildProcess show({.argv = {ZIZIVI97_PATH, "--root"},
+                     .environment_changes = env,
+                     .stderr_path = TempPath("root-stderr")});
+  ASSERT_TRUE(show.started());
+  std::string shot = WatchScreen(xvfb.display(), shows(title), seconds(30));
+  ASSERT_TRUE(shows(title)(shot)) << "the title never filled the screen; it differs by "
+                                  << LargestChannelDifference(shot, title) << " colour steps";
+  // Keys go to whoever has them; a key the show took would end the logo
+  // after its first cycle and bring the credits 15 s early.
+  for (const char* key : {"space", "Return", "ctrl+Pause"}) {
+    ASSERT_EQ(RunToEnd({"xdotool", "key", key}, env), 0);
+  }
+  shot = WatchScreen(xvfb.display(), shows(credits), seconds(60));
+  ASSERT_TRUE(shows(credits)(shot)) << "the credits never came";
+  EXPECT_GE(Clock::now() - started, milliseconds(kAct1Ms + kLoopRippleCycles * kRippleCycleMs))
+      << "the logo was cut short: a key was taken";
+  shot = WatchScreen(xvfb.display(), shows(title), seconds(30));
+  ASSERT_TRUE(shows(title)(shot)) << "the title did not come again";
+
+  show.Signal(SIGTERM);
+  EXPECT_EQ(show.Wait(seconds(10)), 128 + SIGTERM);
+  EXPECT_EQ(ReadFile(TempPath("root-stderr")), "") << "not quietly";
+}
+
+struct ScreensaverWindowCase {
+  const char* name;
+  const char* value;
+  const char* message;
+};
+void PrintTo(const ScreensaverWindowCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BadScreensaverWindow : public ::testing::TestWithParam<ScreensaverWindowCase> {};
+
+TEST_P(BadScreensaverWindow, IsOneLineAndExitCode2) {
+  XvfbServer xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (package xvfb)";
+  const std::string stderr_path = TempPath("bad-window-stderr");
+  ChildProcess show({.argv = {ZIZIVI97_PATH, "--root"},
+                     .environment_changes = {"DISPLAY=" + xvfb.display(),
+                                             std::string("XSCREENSAVER_WINDOW=") + GetParam().value,
+                                             AsanOptionsWithoutLeakCheck()},
+                     .stderr_path = stderr_path});
+  EXPECT_EQ(show.Wait(seconds(20)), 2);
+  EXPECT_EQ(ReadFile(stderr_path), std::string("zizivi97: ") + GetParam().message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadScreensaverWindow,
+    ::testing::Values(
+        ScreensaverWindowCase{"NotANumber", "junk",
+                              "XSCREENSAVER_WINDOW \"junk\" is not a window id"},
+        ScreensaverWindowCase{"Negative", "-5", "XSCREENSAVER_WINDOW \"-5\" is not a window id"},
+        ScreensaverWindowCase{"TooLarge", "0x123456789",
+                              "XSCREENSAVER_WINDOW \"0x123456789\" is not a window id"},
+        ScreensaverWindowCase{"Escapes", "\x1b]0;pwn\a",
+                              "XSCREENSAVER_WINDOW \"?]0;pwn?\" is not a window id"},
+        ScreensaverWindowCase{"NoSuchWindow", "0x1ffff00",
+                              "XSCREENSAVER_WINDOW 0x1ffff00: there is no such window"}),
+    [](const ::testing::TestParamInfo<ScreensaverWindowCase>& info) { return info.param.name; });
+
 // Another program destroys the window under the show (xdotool windowclose,
 // a window manager's kill): one line of ours and exit code 2, not Xlib's
 // six-line dump.
@@ -333,17 +382,20 @@ TEST_P(NoDisplay, OneLineErrorAndExitCode2) {
   const std::string stderr_path = TempPath("no-display-stderr");
   std::vector<std::string> environment = {"DISPLAY", "WAYLAND_DISPLAY"};
   for (const std::string& change : GetParam().environment_changes) environment.push_back(change);
-  ChildProcess show({.argv = {ZIZIVI97_PATH, "--window"},
-                     .environment_changes = environment,
-                     .stderr_path = stderr_path});
-  ASSERT_TRUE(show.started());
-  EXPECT_EQ(show.Wait(seconds(20)), 2);
-  const std::string message = ReadFile(stderr_path);
-  EXPECT_EQ(message.rfind("zizivi97: no display to open a window on: ", 0), 0u) << message;
-  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
-  for (unsigned char byte : message.substr(0, message.size() - 1)) {
-    EXPECT_FALSE(byte < 0x20 || byte == 0x7f)
-        << "a control byte " << int{byte} << " in " << message;
+  for (const char* how : {"--window", "--root"}) {
+    SCOPED_TRACE(how);
+    ChildProcess show({.argv = {ZIZIVI97_PATH, how},
+                       .environment_changes = environment,
+                       .stderr_path = stderr_path});
+    ASSERT_TRUE(show.started());
+    EXPECT_EQ(show.Wait(seconds(20)), 2);
+    const std::string message = ReadFile(stderr_path);
+    EXPECT_EQ(message.rfind("zizivi97: no display to open a window on: ", 0), 0u) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+    for (unsigned char byte : message.substr(0, message.size() - 1)) {
+      EXPECT_FALSE(byte < 0x20 || byte == 0x7f)
+          << "a control byte " << int{byte} << " in " << message;
+    }
   }
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The X window a screensaver hack draws in: the one XScreenSaver names in
+// XSCREENSAVER_WINDOW, or else the root window of the display.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zizivi {
+
+// The window's id on the display named by DISPLAY, checked to exist:
+// `given` when there is one (0: none), else the one XSCREENSAVER_WINDOW
+// names, else the root window. None, and `error` says why, when the
+// variable is not a window id or no such window is there.
+std::optional<uint64_t> ScreensaverWindow(uint64_t given, std::string& error);
+
+}  // namespace zizivi

@@ -13,6 +13,7 @@
 #include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
 #include "tests/support/peak_memory.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi {
 namespace {
@@ -40,20 +41,15 @@ ChildResult RecordInAChild(const RecordingSettings& settings) {
 // state.range(0): when the key ending the logo comes, in seconds (0: the
 // default, three ripple cycles in).
 void RecordShow(benchmark::State& state, const char* file_name) {
-  std::string folder = (std::filesystem::temp_directory_path() / "zizivi-bench-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr) {
-    state.SkipWithError("cannot make a temporary folder");
-    return;
-  }
+  const testing::TempFolder folder("bench");
   RecordingSettings settings;
-  settings.path = folder + "/" + file_name;
+  settings.path = (folder / file_name).string();
   if (state.range(0) > 0) settings.key_at_ms = state.range(0) * 1000;
   ChildResult result;
   for (auto _ : state) {
     result = RecordInAChild(settings);
     state.SetIterationTime(result.seconds);
   }
-  std::filesystem::remove_all(folder);
   if (!result.written) {
     state.SkipWithError("the recording failed");
     return;

@@ -18,6 +18,7 @@
 #include "bench/show_watch.h"
 #include "raster_logo/ripple.h"
 #include "show/show.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi::bench {
 namespace {
@@ -288,16 +289,14 @@ int main(int argc, char** argv) {
 
   std::vector<Run> peer;
   std::string peer_cast = "--no-peer";
-  char dir_pattern[] = "/tmp/zizivi-timing-XXXXXX";
-  const fs::path dir = mkdtemp(dir_pattern);
+  const zizivi::testing::TempFolder dir("timing");
   if (with_peer) {
-    const std::string cast = RecordCast(binary, asciinema, model, dir, cycles, peer_cast);
+    const std::string cast = RecordCast(binary, asciinema, model, dir.path(), cycles, peer_cast);
     if (!cast.empty()) {
       std::fprintf(stderr, "asciinema play of the show's recording, %d runs:\n", runs);
       peer = RunTimes({asciinema, "play", cast}, model, runs, std::nullopt, print_moments);
     }
   }
-  fs::remove_all(dir);
 
   PrintTable(Figures(cycles), ours, peer);
   std::printf(

@@ -221,7 +221,7 @@ std::string EbmlUnsigned(uint16_t id, uint64_t value) {
 // the height and rounds the width (533 x 400 for 720 x 400 at 20:27, not
 // quite 4:3): the exact size is written over it, the width kept and the
 // height stretched (720 x 540), in bytes of the same lengths.
-void SetExactDisplaySize(VideoFile& file, VideoSize size, AVRational pixel) {
+void SetExactDisplaySize(VideoFile& file, PictureSize size, AVRational pixel) {
   const auto rounded_width = static_cast<uint64_t>(av_rescale(size.width_px, pixel.num, pixel.den));
   const int64_t stretched = int64_t{size.height_px} * pixel.den;
   if (stretched % pixel.num != 0) return;  // no exact size in whole pixels
@@ -307,8 +307,8 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   av_log_set_level(AV_LOG_QUIET);
   Ffmpeg& f = *ffmpeg_;
   const FormatChoice choice = ChoiceFor(settings.format);
-  const VideoSize picture = settings.picture;
-  const VideoSize size = EncodedSize(settings.format, picture);
+  const PictureSize picture = settings.picture;
+  const PictureSize size = EncodedSize(settings.format, picture);
   const int frames_per_second = settings.frames_per_second;
 
   Check(avformat_alloc_output_context2(&f.format, nullptr, choice.muxer, nullptr), "container");

@@ -12,7 +12,6 @@
 #include "recordings/recorder.h"
 #include "recordings/safe_file.h"
 #include "screen/console.h"
-#include "screen/program_exit.h"
 #include "screen/virtual_machine.h"
 #include "show/show.h"
 

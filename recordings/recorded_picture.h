@@ -3,16 +3,13 @@
 // one pixel each (exact and smallest), or in the 4:3 shape the monitor showed
 // them in, 720 x 540, scaled as the window scales them.
 
+#include "recordings/picture_size.h"
 #include "screen/text_screen.h"
 #include "vga/vga_renderer.h"
 
 namespace zizivi {
 
 enum class PictureShape { kDots, kMonitor };
-
-struct PictureSize {
-  int width_px, height_px;
-};
 
 PictureSize RecordedPictureSize(PictureShape shape);
 

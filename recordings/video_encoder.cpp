@@ -70,7 +70,7 @@ class ModuleVideoEncoder final : public VideoEncoder {
   }
 
   const VideoModuleFunctions& module_;
-  char error_[kVideoErrorSize] = "";
+  char error_[kVideoModuleErrorSize] = "";
   void* encoder_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recordings/picture_size.h"
 #include "screen/machine.h"
 #include "vga/vga_renderer.h"
 
@@ -24,12 +25,8 @@ enum class VideoFormat {
   kWebmVp9,
 };
 
-struct VideoSize {
-  int width_px = 0, height_px = 0;
-};
-
 // The encoded size of pictures of `picture` size.
-constexpr VideoSize EncodedSize(VideoFormat format, VideoSize picture) {
+constexpr PictureSize EncodedSize(VideoFormat format, PictureSize picture) {
   const int repeat = format == VideoFormat::kMp4 ? 2 : 1;  // MP4: each pixel becomes 2 x 2
   return {picture.width_px * repeat, picture.height_px * repeat};
 }
@@ -44,7 +41,7 @@ struct VideoChapter {
 struct VideoSettings {
   VideoFormat format = VideoFormat::kMp4;
   int frames_per_second = 60;
-  VideoSize picture;  // even on both sides
+  PictureSize picture;  // even on both sides
   // The shape a player gives each pixel, width to height: 1:1 for square
   // pixels, 20:27 to show 720 x 400 as 4:3.
   int pixel_width = 1, pixel_height = 1;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "recordings/ffmpeg_video_encoder.h"
 
@@ -117,3 +119,11 @@ extern "C" __attribute__((visibility("default"))) const zizivi::VideoModuleFunct
 zizivi97_video_encoder_functions_2() {
   return &zizivi::kFunctions;
 }
+
+// The loader calls the entry through this type.
+static_assert(
+    std::is_same_v<decltype(&zizivi97_video_encoder_functions_2), zizivi::VideoModuleEntry>);
+
+// The loader finds the entry by name; this fails to build if the two differ.
+static_assert(std::string_view(zizivi::kVideoModuleEntryName) ==
+              "zizivi97_video_encoder_functions_2");

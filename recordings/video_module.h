@@ -8,6 +8,7 @@
 
 namespace zizivi {
 
+// The module's file and the function it exports.
 inline constexpr char kVideoModuleFile[] = "zizivi97-video.so";
 // Numbered: a module built for another interface is refused when loaded.
 inline constexpr char kVideoModuleEntryName[] = "zizivi97_video_encoder_functions_2";
@@ -50,6 +51,6 @@ struct VideoModuleFunctions {
 };
 }
 using VideoModuleEntry = const VideoModuleFunctions* (*)();
-inline constexpr std::size_t kVideoErrorSize = 512;
+inline constexpr std::size_t kVideoModuleErrorSize = 512;
 
 }  // namespace zizivi

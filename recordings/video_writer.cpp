@@ -8,17 +8,12 @@ namespace zizivi {
 
 namespace {
 
-VideoSize PictureSizeOf(PictureShape shape) {
-  const PictureSize size = RecordedPictureSize(shape);
-  return {size.width_px, size.height_px};
-}
-
 VideoSettings SettingsFor(VideoFormat format, int frames_per_second, PictureShape shape,
                           std::vector<VideoChapter> chapters) {
   VideoSettings settings;
   settings.format = format;
   settings.frames_per_second = frames_per_second;
-  settings.picture = PictureSizeOf(shape);
+  settings.picture = RecordedPictureSize(shape);
   if (shape == PictureShape::kDots) {
     // Shown w x h at 4:3, each pixel is (4 h) : (3 w): 20:27 for 720 x 400.
     const int width = 4 * settings.picture.height_px;
@@ -92,7 +87,7 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
 }
 
 std::string VideoWriter::Summary() const {
-  const VideoSize size = EncodedSize(format_, PictureSizeOf(shape_));
+  const PictureSize size = EncodedSize(format_, RecordedPictureSize(shape_));
   return std::to_string(encoder_->frames()) + " frames at " + std::to_string(frames_per_second_) +
          " a second, " + std::to_string(size.width_px) + " x " + std::to_string(size.height_px);
 }

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "terminal/monotonic_clock.h"
+#include "terminal/monotonic_ns.h"
 #include "terminal/terminal_signals.h"
 
 namespace zizivi {

@@ -14,7 +14,7 @@
 #include "posix/ending_signals.h"
 #include "screen/outcome.h"
 #include "terminal/key_parser.h"
-#include "terminal/monotonic_clock.h"
+#include "terminal/monotonic_ns.h"
 
 namespace zizivi::terminal_signals {
 

@@ -76,7 +76,7 @@ BrowserCanvas::BrowserCanvas(double started_at_ms)
   emscripten_request_animation_frame_loop(&BrowserCanvas::OnAnimationFrame, this);
 }
 
-void BrowserCanvas::Show(const TextScreen& screen, ShowTimeMs at_ms) {
+void BrowserCanvas::Present(const TextScreen& screen, ShowTimeMs at_ms) {
   screen_ = screen;
   shown_at_ms_ = at_ms;
   pending_ = true;

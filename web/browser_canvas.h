@@ -12,7 +12,7 @@
 
 namespace zizivi {
 
-class BrowserCanvas {
+class BrowserCanvas final : public Display {
  public:
   // Starts drawing on the page's animation frames; `started_at_ms` is the
   // page time (performance.now) at which the show started.
@@ -21,7 +21,7 @@ class BrowserCanvas {
   BrowserCanvas& operator=(const BrowserCanvas&) = delete;
 
   // Shows the screen from the next animation frame on, until the next call.
-  void Show(const TextScreen& screen, ShowTimeMs at_ms);
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
 
  private:
   static int OnAnimationFrame(double page_time_ms, void* self);

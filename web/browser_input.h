@@ -11,14 +11,14 @@
 
 namespace zizivi {
 
-class BrowserInput {
+class BrowserInput final : public Keyboard {
  public:
   BrowserInput();
   BrowserInput(const BrowserInput&) = delete;
   BrowserInput& operator=(const BrowserInput&) = delete;
 
-  std::optional<Key> TakeKey();
-  bool TakeBreak();
+  std::optional<Key> TakeKey() override;
+  bool TakeBreak() override;
   // From now on keys are left to the browser.
   void Stop() { stopped_ = true; }
 

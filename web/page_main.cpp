@@ -45,9 +45,7 @@ int main() {
   static zizivi::BrowserCanvas canvas(started_at_ms);
   static zizivi::BrowserInput input;
   zizivi::WebClock clock(started_at_ms);
-  zizivi::WebKeyboard keyboard(input);
-  zizivi::WebDisplay display(canvas);
-  zizivi::Console console(clock, keyboard, display);
+  zizivi::Console console(clock, input, canvas);
   const int exit_code = zizivi::RunShow(console);
   console.PresentNow();
   input.Stop();

@@ -1,11 +1,9 @@
 #pragma once
-// The machine of a show in a web page: the page's clock (performance.now),
-// whose waits give the browser its event loop back until the deadline; the
-// page's key presses; and the page's canvas as display.
+// The clock of a show in a web page (performance.now), whose waits give the
+// browser its event loop back until the deadline. The page's input is the
+// keyboard and its canvas the display.
 
 #include "screen/machine.h"
-#include "web/browser_canvas.h"
-#include "web/browser_input.h"
 
 namespace zizivi {
 
@@ -19,25 +17,6 @@ class WebClock final : public Clock {
 
  private:
   double started_at_ms_;
-};
-
-class WebKeyboard final : public Keyboard {
- public:
-  explicit WebKeyboard(BrowserInput& input) : input_(input) {}
-  std::optional<Key> TakeKey() override { return input_.TakeKey(); }
-  bool TakeBreak() override { return input_.TakeBreak(); }
-
- private:
-  BrowserInput& input_;
-};
-
-class WebDisplay final : public Display {
- public:
-  explicit WebDisplay(BrowserCanvas& canvas) : canvas_(canvas) {}
-  void Present(const TextScreen& screen, ShowTimeMs at_ms) override { canvas_.Show(screen, at_ms); }
-
- private:
-  BrowserCanvas& canvas_;
 };
 
 }  // namespace zizivi

@@ -32,9 +32,7 @@ Outcome RunInWindow(const WindowSettings& settings) {
                            : VgaWindow::Open(settings.scale, error);
   if (!window) return Outcome::Failed(exit_code::kBadEnvironment, error);
   WindowClock clock(*window);
-  WindowKeyboard keyboard(*window);
-  WindowDisplay display(*window);
-  Console console(clock, keyboard, display, ConsoleSettings{settings.frames_per_second});
+  Console console(clock, *window, *window, ConsoleSettings{settings.frames_per_second});
   const int show_exit_code = RunShow(console, ShowSettings{settings.loop});
   if (window->close_requested()) return Outcome::Ended(show_exit_code);
   console.PresentNow();

@@ -193,7 +193,7 @@ VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input
 
 VgaWindow::~VgaWindow() = default;
 
-void VgaWindow::Show(const TextScreen& screen) {
+void VgaWindow::Present(const TextScreen& screen, ShowTimeMs) {
   screen_ = screen;
   RenderAndDraw(std::chrono::steady_clock::now());
 }

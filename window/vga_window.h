@@ -19,7 +19,7 @@ namespace zizivi {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
-class VgaWindow {
+class VgaWindow final : public Keyboard, public Display {
  public:
   // scale 0: the monitor's 4:3 shape, as large as fits the desktop, and
   // resizable. scale N: exactly N * 720 x N * 400 with square pixels.
@@ -34,14 +34,14 @@ class VgaWindow {
   VgaWindow& operator=(const VgaWindow&) = delete;
 
   // Shows the screen from now on, until the next call.
-  void Show(const TextScreen& screen);
+  void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
 
   // Handles the window's events until `deadline`, or until a key, a
   // Ctrl-Break or a close request arrives.
   void HandleEventsUntil(SteadyTime deadline);
 
-  std::optional<Key> TakeKey();
-  bool TakeBreak();
+  std::optional<Key> TakeKey() override;
+  bool TakeBreak() override;
   // Drops every key and Ctrl-Break that has come so far.
   void ForgetInput();
   bool close_requested() const { return close_requested_; }

@@ -17,9 +17,10 @@ Outcome RunInWindowModule(const WindowSettings& settings) {
   std::string error;
   void* module = OpenProgramModule(kWindowModuleFile, ZIZIVI_WINDOW_PACKAGE, error);
   if (module == nullptr) return Refuse(error);
-  const auto entry = reinterpret_cast<WindowEntry>(ModuleFunction(module, kWindowEntryName, error));
+  const auto entry =
+      reinterpret_cast<WindowModuleEntry>(ModuleFunction(module, kWindowModuleEntryName, error));
   if (entry == nullptr) return Refuse(error);
-  char error_text[kWindowErrorSize] = "";
+  char error_text[kWindowModuleErrorSize] = "";
   const int code = entry(&settings, error_text, sizeof error_text);
   return Outcome::Failed(code, error_text);
 }

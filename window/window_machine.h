@@ -1,6 +1,6 @@
 #pragma once
-// The machine of a show in the window: real monotonic time whose waits keep
-// the window alive, the window's key presses, and the window as display.
+// The clock of a show in the window: real monotonic time whose waits keep
+// the window alive. The window itself is the keyboard and the display.
 
 #include <chrono>
 
@@ -22,25 +22,6 @@ class WindowClock final : public Clock {
  private:
   VgaWindow& window_;
   SteadyTime started_at_;
-};
-
-class WindowKeyboard final : public Keyboard {
- public:
-  explicit WindowKeyboard(VgaWindow& window) : window_(window) {}
-  std::optional<Key> TakeKey() override { return window_.TakeKey(); }
-  bool TakeBreak() override { return window_.TakeBreak(); }
-
- private:
-  VgaWindow& window_;
-};
-
-class WindowDisplay final : public Display {
- public:
-  explicit WindowDisplay(VgaWindow& window) : window_(window) {}
-  void Present(const TextScreen& screen, ShowTimeMs) override { window_.Show(screen); }
-
- private:
-  VgaWindow& window_;
 };
 
 }  // namespace zizivi

@@ -9,8 +9,8 @@
 
 #include "window/run_in_window.h"
 
-extern "C" int zizivi97_run_in_window(const zizivi::WindowSettings* settings, char* error,
-                                      std::size_t error_size) {
+extern "C" __attribute__((visibility("default"))) int zizivi97_run_in_window(
+    const zizivi::WindowSettings* settings, char* error, std::size_t error_size) {
   const zizivi::Outcome outcome = zizivi::RunInWindow(*settings);
   if (error_size > 0) {
     const std::size_t length = std::min(outcome.error.size(), error_size - 1);
@@ -21,7 +21,7 @@ extern "C" int zizivi97_run_in_window(const zizivi::WindowSettings* settings, ch
 }
 
 // The loader calls the entry through this type.
-static_assert(std::is_same_v<decltype(&zizivi97_run_in_window), zizivi::WindowEntry>);
+static_assert(std::is_same_v<decltype(&zizivi97_run_in_window), zizivi::WindowModuleEntry>);
 
 // The loader finds the entry by name; this fails to build if the two differ.
-static_assert(std::string_view(zizivi::kWindowEntryName) == "zizivi97_run_in_window");
+static_assert(std::string_view(zizivi::kWindowModuleEntryName) == "zizivi97_run_in_window");

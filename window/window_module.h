@@ -12,12 +12,13 @@ namespace zizivi {
 
 // The module's file and the function it exports.
 inline constexpr char kWindowModuleFile[] = "zizivi97-window.so";
-inline constexpr char kWindowEntryName[] = "zizivi97_run_in_window";
+inline constexpr char kWindowModuleEntryName[] = "zizivi97_run_in_window";
 // Only plain C types cross between the two: the entry returns the exit code
 // and writes why it failed, if it did, into `error` (a terminated string of
 // at most `error_size` bytes in all, empty when nothing failed).
-using WindowEntry = int (*)(const WindowSettings* settings, char* error, std::size_t error_size);
-inline constexpr std::size_t kWindowErrorSize = 512;
+using WindowModuleEntry = int (*)(const WindowSettings* settings, char* error,
+                                  std::size_t error_size);
+inline constexpr std::size_t kWindowModuleErrorSize = 512;
 
 // Loads the module from its folder beside the running program's and runs
 // the show in a window. A module that cannot be loaded is an error of its own, with the

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi {
 namespace {
@@ -17,11 +18,8 @@ using testing::RunCommand;
 
 CommandResult RunZizivi(const std::string& arguments) {
   // Standard output is not a terminal here, so nothing can start a show.
-  char folder[] = "/tmp/zizivi-options-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return {};
-  CommandResult result = RunCommand(std::string(ZIZIVI97_BINARY) + " " + arguments, folder);
-  std::filesystem::remove_all(folder);
-  return result;
+  const testing::TempFolder folder("options");
+  return RunCommand(std::string(ZIZIVI97_BINARY) + " " + arguments, folder.string());
 }
 
 std::string FirstLine(const std::string& text) {
@@ -44,6 +42,24 @@ TEST(Options, HelpAndVersionPrintToStandardOutputAndSucceed) {
   }
 }
 
+// What a GNU program does when its output cannot be written: one line on
+// standard error and a failure's exit code, never a silent success.
+TEST(Options, HelpAndVersionThatCannotBeWrittenFail) {
+  struct Case {
+    const char* arguments;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{"--help >/dev/full", "No space left on device"},
+        Case{"--version >/dev/full", "No space left on device"},
+        Case{"-h >&-", "Bad file descriptor"}, Case{"-V >&-", "Bad file descriptor"}}) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult run = RunZizivi(c.arguments);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, std::string("zizivi97: cannot write to standard output: ") + c.why + "\n");
+  }
+}
+
 TEST(Options, HelpFitsAnEightyColumnTerminal) {
   const std::string help = RunZizivi("--help").out;
   std::size_t line_start = 0;
@@ -57,18 +73,17 @@ TEST(Options, HelpFitsAnEightyColumnTerminal) {
 // --colour is --color: the same recording, byte for byte but the header's
 // time of recording.
 TEST(Options, ColourIsColor) {
-  char folder[] = "/tmp/zizivi-options-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  const testing::TempFolder folder("options");
   const std::string program = ZIZIVI97_BINARY;
-  EXPECT_EQ(RunCommand(program + " --record color.cast --color 16", folder).exit_code, 0);
-  EXPECT_EQ(RunCommand(program + " --record colour.cast --colour 16", folder).exit_code, 0);
+  EXPECT_EQ(RunCommand(program + " --record color.cast --color 16", folder.string()).exit_code, 0);
+  EXPECT_EQ(RunCommand(program + " --record colour.cast --colour 16", folder.string()).exit_code,
+            0);
   const auto events = [&folder](const char* name) {
-    const std::string text = testing::ReadFile(std::string(folder) + "/" + name);
+    const std::string text = testing::ReadFile((folder / name).string());
     return text.substr(std::min(text.size(), text.find('\n')));
   };
   EXPECT_GT(events("color.cast").size(), 1000u);
   EXPECT_TRUE(events("color.cast") == events("colour.cast"));
-  std::filesystem::remove_all(folder);
 }
 
 struct UsageErrorCase {

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/packaging/package_files.h"
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi::testing {
 namespace {
@@ -28,24 +30,23 @@ const std::string kPrefix = "usr/";
 class DebPackages : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/zizivi-deb-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_.emplace("deb");
     tools_missing_ = RunCommand(
                          "command -v dpkg-shlibdeps lintian file desktop-file-validate "
                          "appstreamcli",
-                         folder_)
+                         folder_->string())
                          .exit_code != 0;
     if (tools_missing_) return;
     pack_ = RunCommand(ShellQuoted(ZIZIVI_CPACK) + " --config " +
                            ShellQuoted(std::string(ZIZIVI_BUILD_DIR) + "/CPackConfig.cmake") +
                            " -B . -D CPACK_PACKAGING_INSTALL_PREFIX=/usr",
-                       folder_);
-    for (const auto& entry : fs::directory_iterator(folder_)) {
+                       folder_->string());
+    for (const auto& entry : fs::directory_iterator(folder_->path())) {
       if (entry.path().extension() == ".deb") debs_.push_back(entry.path().filename().string());
     }
     std::sort(debs_.begin(), debs_.end());
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override {
     if (tools_missing_) {
@@ -55,37 +56,38 @@ class DebPackages : public ::testing::Test {
   }
 
   static std::string Deb(const std::string& package) {
-    const std::string arch = RunCommand("dpkg --print-architecture", folder_).out;
+    const std::string arch = RunCommand("dpkg --print-architecture", folder_->string()).out;
     return package + "_" ZIZIVI_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
   }
 
   static std::string Field(const std::string& package, const std::string& name) {
-    return RunCommand("dpkg-deb --field " + Deb(package) + " " + name, folder_).out;
+    return RunCommand("dpkg-deb --field " + Deb(package) + " " + name, folder_->string()).out;
   }
 
   // The package's files unpacked into a folder of their own (a copy of the
   // installed system), where the program runs as installed.
   static std::string Unpacked(const std::vector<std::string>& packages) {
-    std::string root = folder_ + "/root";
+    std::string root = folder_->string() + "/root";
     for (const std::string& package : packages) root += "-" + package;
     if (!fs::exists(root)) {
       fs::create_directory(root);
       for (const std::string& package : packages) {
         EXPECT_EQ(
-            RunCommand("dpkg-deb -x " + Deb(package) + " " + ShellQuoted(root), folder_).exit_code,
+            RunCommand("dpkg-deb -x " + Deb(package) + " " + ShellQuoted(root), folder_->string())
+                .exit_code,
             0);
       }
     }
     return root;
   }
 
-  static std::string folder_;
+  static std::optional<TempFolder> folder_;
   static bool tools_missing_;
   static CommandResult pack_;
   static std::vector<std::string> debs_;
 };
 
-std::string DebPackages::folder_;
+std::optional<TempFolder> DebPackages::folder_;
 bool DebPackages::tools_missing_ = false;
 CommandResult DebPackages::pack_;
 std::vector<std::string> DebPackages::debs_;
@@ -97,7 +99,7 @@ TEST_F(DebPackages, EachIsNamedByVersionAndArchitectureAndHoldsItsFilesOnly) {
     expected_debs.push_back(Deb(package.package));
     std::vector<std::string> files;
     std::istringstream listing(
-        RunCommand("dpkg-deb --contents " + Deb(package.package), folder_).out);
+        RunCommand("dpkg-deb --contents " + Deb(package.package), folder_->string()).out);
     for (std::string line; std::getline(listing, line);) {
       if (line[0] == 'd') continue;
       // A link is listed as "path -> target".
@@ -167,7 +169,7 @@ TEST_F(DebPackages, DescriptionAndChangelogNameEveryFormat) {
   const std::string changelog =
       RunCommand("dpkg-deb --fsys-tarfile " + Deb("zizivi97") +
                      " | tar -xO ./usr/share/doc/zizivi97/changelog.gz | gzip -dc",
-                 folder_)
+                 folder_->string())
           .out;
   ASSERT_FALSE(changelog.empty());
   for (const char* format : {"asciicast", "GIF", "PNG", "MP4", "WebM"}) {
@@ -182,7 +184,7 @@ TEST_F(DebPackages, LintianFindsNoErrorNoWarningAndEveryBinaryHardened) {
   std::string debs;
   for (const std::string& deb : debs_) debs += " " + deb;
   const CommandResult lintian =
-      RunCommand("lintian -I --pedantic --fail-on error,warning" + debs, folder_);
+      RunCommand("lintian -I --pedantic --fail-on error,warning" + debs, folder_->string());
   EXPECT_EQ(lintian.exit_code, 0) << lintian.out << lintian.err;
   EXPECT_EQ(lintian.out.find("W: "), std::string::npos) << lintian.out;
   // Stripped as Debian strips: no compiler ident or .note section left.
@@ -248,7 +250,7 @@ TEST_F(DebPackages, TheIconsAreTheLogoAtEachSize) {
 // With the module packages unpacked beside it, a video is written.
 TEST_F(DebPackages, TheProgramAloneNamesThePackageEachMissingPartIsIn) {
   const std::string program = ShellQuoted(Unpacked({"zizivi97"}) + "/usr/games/zizivi97");
-  const std::string work = folder_ + "/work";
+  const std::string work = folder_->string() + "/work";
   fs::create_directory(work);
   const CommandResult gif = RunCommand(program + " --record show.gif --key-at 0", work);
   EXPECT_EQ(gif.exit_code, 0) << gif.err;

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/packaging/package_files.h"
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi::testing {
 namespace {
@@ -34,23 +36,22 @@ const std::string kWindowWithoutDisplay =
 class Installed : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/zizivi-install-XXXXXX";
-    folder_ = mkdtemp(pattern);
+    folder_.emplace("install");
     install_ = RunCommand(ShellQuoted(ZIZIVI_CMAKE) + " --install " +
                               ShellQuoted(ZIZIVI_BUILD_DIR) + " --prefix prefix",
-                          folder_);
+                          folder_->string());
   }
-  static void TearDownTestSuite() { fs::remove_all(folder_); }
+  static void TearDownTestSuite() { folder_.reset(); }
 
   void SetUp() override { ASSERT_EQ(install_.exit_code, 0) << install_.out << install_.err; }
 
-  static std::string Prefix() { return folder_ + "/prefix"; }
+  static std::string Prefix() { return folder_->string() + "/prefix"; }
 
-  static std::string folder_;
+  static std::optional<TempFolder> folder_;
   static CommandResult install_;
 };
 
-std::string Installed::folder_;
+std::optional<TempFolder> Installed::folder_;
 CommandResult Installed::install_;
 
 TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
@@ -76,14 +77,16 @@ TEST_F(Installed, PutsEachFileWhereItBelongsAndNothingElse) {
 
 TEST_F(Installed, RunsAndRecordsFromThere) {
   const std::string program = ShellQuoted(Prefix() + "/" + kProgram);
-  const CommandResult version = RunCommand(program + " --version", folder_);
+  const CommandResult version = RunCommand(program + " --version", folder_->string());
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "zizivi97 " ZIZIVI_VERSION "\n");
-  const CommandResult record = RunCommand(program + " --record show.gif --key-at 0", folder_);
+  const CommandResult record =
+      RunCommand(program + " --record show.gif --key-at 0", folder_->string());
   EXPECT_EQ(record.exit_code, 0) << record.err;
   EXPECT_EQ(record.out.rfind("wrote show.gif: ", 0), 0u) << record.out;
-  EXPECT_GT(fs::file_size(folder_ + "/show.gif"), 1000u);
-  const CommandResult video = RunCommand(program + " --record show.mp4 --key-at 0", folder_);
+  EXPECT_GT(fs::file_size(folder_->string() + "/show.gif"), 1000u);
+  const CommandResult video =
+      RunCommand(program + " --record show.mp4 --key-at 0", folder_->string());
   EXPECT_EQ(video.exit_code, 0) << video.err;
   EXPECT_EQ(video.out.rfind("wrote show.mp4: ", 0), 0u) << video.out;
 }
@@ -97,25 +100,36 @@ TEST_F(Installed, IsAnXScreenSaverHackWithItsDescription) {
   EXPECT_TRUE(fs::read_symlink(hack).is_relative()) << fs::read_symlink(hack);
   EXPECT_TRUE(fs::equivalent(hack, Prefix() + "/" + kProgram));
   const CommandResult root =
-      RunCommand(kWindowWithoutDisplay + ShellQuoted(hack) + " --root", folder_);
+      RunCommand(kWindowWithoutDisplay + ShellQuoted(hack) + " --root", folder_->string());
   EXPECT_EQ(root.exit_code, 2);
   EXPECT_EQ(root.err.rfind("zizivi97: no display to open a window on", 0), 0u) << root.err;
 
   const std::string config = ShellQuoted(Prefix() + "/" + kHackConfig);
-  EXPECT_EQ(RunCommand("xmllint --noout " + config, folder_).exit_code, 0);
-  EXPECT_EQ(RunCommand("xmllint --xpath 'string(/screensaver/@name)' " + config, folder_).out,
-            "zizivi97\n");
+  EXPECT_EQ(RunCommand("xmllint --noout " + config, folder_->string()).exit_code, 0);
   EXPECT_EQ(
-      RunCommand("xmllint --xpath 'string(/screensaver/command/@arg)' " + config, folder_).out,
+      RunCommand("xmllint --xpath 'string(/screensaver/@name)' " + config, folder_->string()).out,
+      "zizivi97\n");
+  EXPECT_EQ(
+      RunCommand("xmllint --xpath 'string(/screensaver/command/@arg)' " + config, folder_->string())
+          .out,
       "--root\n");
+  // The settings dialog leaves a slider at its default out of the command,
+  // so the default it shows must be the program's own.
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(//number[@id=\"fps\"]/@default)' " + config,
+                       folder_->string())
+                .out,
+            "30\n");
+  EXPECT_NE(RunCommand(ShellQuoted(hack.string()) + " --help", folder_->string())
+                .out.find("30 with --root"),
+            std::string::npos);
 }
 
 TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {
   // A module that is not one in the working folder and on the library
   // search path: were it ever looked at, loading it would fail.
-  const std::string moved = folder_ + "/moved";
+  const std::string moved = folder_->string() + "/moved";
   fs::rename(Prefix(), moved);
-  const std::string elsewhere = folder_ + "/elsewhere";
+  const std::string elsewhere = folder_->string() + "/elsewhere";
   fs::create_directory(elsewhere);
   RunCommand("echo 'not a module' >zizivi97-window.so", elsewhere);
   const CommandResult window = RunCommand(kWindowWithoutDisplay + "LD_LIBRARY_PATH=. " +

@@ -34,19 +34,6 @@ ShowTimeMs Act1Ms() {
   return vc.clock.NowMs();
 }
 
-void RecordingTest::SetUp() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "zizivi-recording-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-}
-
-void RecordingTest::TearDown() {
-  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add);
-  std::filesystem::remove_all(folder_);
-}
-
 std::vector<std::string> RecordingTest::FolderEntries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder_)) {

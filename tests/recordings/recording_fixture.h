@@ -10,6 +10,7 @@
 
 #include "recordings/record_show.h"
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi::testing {
@@ -30,16 +31,14 @@ ShowTimeMs Act1Ms();
 
 class RecordingTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-
   std::string PathIn(const std::string& name) const { return folder_ + "/" + name; }
   // The names of the files in the folder, sorted.
   std::vector<std::string> FolderEntries() const;
   // Records to `name` in the folder; returns the exit code.
   int Record(const std::string& name, RecordingSettings options = {}) const;
 
-  std::string folder_;
+  const TempFolder temp_folder_{"recording"};
+  const std::string folder_ = temp_folder_.string();
 };
 
 }  // namespace zizivi::testing

@@ -18,6 +18,7 @@
 #include "screen/utf8.h"
 #include "show/show.h"
 #include "tests/reliability/show_in_pty.h"
+#include "tests/support/final_screen.h"
 #include "tests/support/virtual_console.h"
 
 namespace zizivi::testing {
@@ -64,16 +65,6 @@ bool Shows(const VtermScreen& screen, Act act) {
 void WaitForAct(ShowInPty& show, Act act) {
   ASSERT_TRUE(show.WaitForScreen([act](const VtermScreen& s) { return Shows(s, act); }, kActLimit))
       << "the terminal never showed act " << static_cast<int>(act) + 1;
-}
-
-// The screen the show leaves when it runs on the virtual clock with the
-// given script, with the cursor shown as every way out leaves it.
-TextScreen FinalScreen(std::vector<ScriptedKey> script) {
-  VirtualConsole vc(std::move(script));
-  RunShow(vc.console);
-  TextScreen screen = vc.console.screen();
-  screen.SetCursorShape(CursorShape::kUnderline);
-  return screen;
 }
 
 constexpr ShowTimeMs kDuringTheTitleMs = 1000;

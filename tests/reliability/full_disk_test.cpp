@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi::testing {
 namespace {
@@ -38,9 +39,6 @@ constexpr const char* kDiskSize = "size=256k";
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zizivi-full-disk-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, kDiskSize) != 0) {
       GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     }
@@ -50,7 +48,6 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
     if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
     fs::remove_all(folder_ + ".out");
     fs::remove_all(folder_ + ".err");
-    rmdir(folder_.c_str());
   }
 
   // Writes until the disk takes no more.
@@ -70,7 +67,8 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
     return entries;
   }
 
-  std::string folder_;
+  const TempFolder temp_folder_{"full-disk"};
+  const std::string folder_ = temp_folder_.string();
   bool mounted_ = false;
 };
 

@@ -18,6 +18,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace zizivi::testing {
 namespace {
@@ -73,14 +74,7 @@ bool WaitForWriting(const fs::path& folder, std::size_t entries_before, bool wri
 
 class RecordingFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zizivi-interrupted-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
-  fs::path folder_;
+  const TempFolder folder_{"interrupted"};
 };
 
 class InterruptedRecording : public RecordingFolder,
@@ -89,11 +83,11 @@ class InterruptedRecording : public RecordingFolder,
 TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
   const Interruption& c = GetParam();
   if (*c.older_recording != '\0') std::ofstream(folder_ / c.target) << c.older_recording;
-  const std::vector<std::string> before = Entries(folder_);
+  const std::vector<std::string> before = Entries(folder_.path());
 
-  ChildProcess recording(Recording(folder_, c.target));
+  ChildProcess recording(Recording(folder_.path(), c.target));
   ASSERT_TRUE(recording.started());
-  const bool writing = WaitForWriting(folder_, before.size(), c.written_at_end);
+  const bool writing = WaitForWriting(folder_.path(), before.size(), c.written_at_end);
   recording.Signal(c.signal_number);
   const std::optional<int> status = recording.Wait(60s);
   ASSERT_TRUE(writing) << "the recording never began writing";
@@ -101,7 +95,7 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
   ASSERT_TRUE(status.has_value()) << "it went on after the signal";
   ASSERT_TRUE(recording.ended_by_signal()) << "it finished before the signal came";
   EXPECT_EQ(WTERMSIG(recording.wait_status()), c.signal_number);
-  EXPECT_EQ(Entries(folder_), before);
+  EXPECT_EQ(Entries(folder_.path()), before);
   if (*c.older_recording != '\0') {
     EXPECT_EQ(ReadFile((folder_ / c.target).string()), c.older_recording);
   }
@@ -110,18 +104,18 @@ TEST_P(InterruptedRecording, EndsAsTheSignalSaysAndLeavesTheFolderAsItWas) {
 // SIGKILL gives no chance to clean up: the temporary stays, until the next
 // recording into the folder sees that its process is gone and removes it.
 TEST_F(RecordingFolder, KilledOutrightLeavesATemporaryTheNextRecordingRemoves) {
-  ChildProcess recording(Recording(folder_, "show.gif"));
+  ChildProcess recording(Recording(folder_.path(), "show.gif"));
   ASSERT_TRUE(recording.started());
-  const bool writing = WaitForWriting(folder_, 0, /*written_at_end=*/false);
+  const bool writing = WaitForWriting(folder_.path(), 0, /*written_at_end=*/false);
   recording.Signal(SIGKILL);
   ASSERT_TRUE(recording.Wait(60s).has_value());
   ASSERT_TRUE(writing) << "the recording never began writing";
-  ASSERT_EQ(Entries(folder_).size(), 1u) << "no temporary left to remove";
+  ASSERT_EQ(Entries(folder_.path()).size(), 1u) << "no temporary left to remove";
 
   const CommandResult next =
       RunCommand(ShellQuoted(ZIZIVI97_PATH) + " --record still.png", folder_.string());
   EXPECT_EQ(next.exit_code, 0) << next.err;
-  EXPECT_EQ(Entries(folder_), std::vector<std::string>{"still.png"});
+  EXPECT_EQ(Entries(folder_.path()), std::vector<std::string>{"still.png"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include "screen/cp437.h"
 #include "show/show.h"
 #include "tests/support/encoding_display.h"
+#include "tests/support/final_screen.h"
 #include "tests/support/virtual_console.h"
 #include "tests/terminal/scripted_terminal.h"
 
@@ -35,15 +36,6 @@ void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 6
   console.PresentNow();
   session.FinishFrames();
   session.End();
-}
-
-// The screen the show leaves after the script, cursor shown as the end leaves it.
-TextScreen FinalScreen(std::vector<ScriptedKey> script) {
-  VirtualConsole vc(std::move(script));
-  RunShow(vc.console);
-  TextScreen screen = vc.console.screen();
-  screen.SetCursorShape(CursorShape::kUnderline);
-  return screen;
 }
 
 // The waits a console makes: until show time reaches the deadline.

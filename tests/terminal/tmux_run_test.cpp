@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -29,16 +30,10 @@ using zizivi::testing::ShellQuoted;
 // A tmux server of our own (own socket, no configuration) holding one pane.
 class TmuxPane {
  public:
-  TmuxPane() {
-    char pattern[] = "/tmp/zizivi-tmux-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  ~TmuxPane() {
-    Tmux("kill-server");
-    fs::remove_all(dir_);
-  }
+  TmuxPane() : dir_("tmux") {}
+  ~TmuxPane() { Tmux("kill-server"); }
 
-  const fs::path& dir() const { return dir_; }
+  const fs::path& dir() const { return dir_.path(); }
 
   void Start(int columns, int rows, const std::string& shell_command) {
     Tmux("new-session -d -s show -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
@@ -112,7 +107,7 @@ class TmuxPane {
     return text;
   }
 
-  fs::path dir_;
+  zizivi::testing::TempFolder dir_;
 };
 
 // A shell command that writes what `command` prints into `path` as a whole:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ using zizivi::testing::CommandResult;
 using zizivi::testing::RunCommand;
 using zizivi::testing::ShellQuoted;
 
-fs::path MakeTemporaryFolder() {
-  char pattern[] = "/tmp/zizivi-module-XXXXXX";
-  return mkdtemp(pattern);
-}
-
 // Standard output and error together, as a user sees them.
 std::string Output(const CommandResult& run) {
   return run.out + run.err;
@@ -29,10 +25,9 @@ std::string Output(const CommandResult& run) {
 
 TEST(WindowModule, TheProgramAloneLoadsNoSdl) {
   // The dynamic loader names every library it loads.
-  const fs::path dir = MakeTemporaryFolder();
+  const zizivi::testing::TempFolder dir("module");
   const CommandResult run =
       RunCommand("LD_DEBUG=files " + ShellQuoted(ZIZIVI97_PATH) + " --version", dir.string());
-  fs::remove_all(dir);
   const std::string output = Output(run);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(output.find("zizivi97 "), std::string::npos) << output;
@@ -40,11 +35,10 @@ TEST(WindowModule, TheProgramAloneLoadsNoSdl) {
 }
 
 TEST(WindowModule, WithoutItsModuleTheWindowIsRefusedInOneLine) {
-  const fs::path dir = MakeTemporaryFolder();
+  const zizivi::testing::TempFolder dir("module");
   const fs::path program = dir / "zizivi97";
   fs::copy_file(ZIZIVI97_PATH, program);
   const CommandResult run = RunCommand(ShellQuoted(program.string()) + " --window", dir.string());
-  fs::remove_all(dir);
   const std::string output = Output(run);
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_EQ(output,

@@ -18,6 +18,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/window/window_pictures.h"
 #include "vga/sharp_scaling.h"
@@ -40,8 +41,6 @@ class XScreenSaverHack : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(xvfb_.display().empty()) << "Xvfb did not start (package xvfb)";
-    char pattern[] = "/tmp/zizivi-xscreensaver-XXXXXX";
-    folder_ = mkdtemp(pattern);
     const CommandResult install = RunCommand(ShellQuoted(ZIZIVI_CMAKE) + " --install " +
                                                  ShellQuoted(ZIZIVI_BUILD_DIR) + " --prefix prefix",
                                              folder_);
@@ -70,10 +69,6 @@ class XScreenSaverHack : public ::testing::Test {
             "PATH=" + folder_ + "/prefix/" ZIZIVI_INSTALL_HACKDIR ":" + path, "XSCREENSAVER_WINDOW",
             AsanOptionsWithoutLeakCheck()};
   }
-  void TearDown() override {
-    if (!folder_.empty()) fs::remove_all(folder_);
-  }
-
   // A command of XScreenSaver's, run as its user.
   std::vector<std::string> AsUser(std::vector<std::string> argv) const {
     argv.insert(argv.begin(), as_user_.begin(), as_user_.end());
@@ -92,7 +87,8 @@ class XScreenSaverHack : public ::testing::Test {
   }
 
   XvfbServer xvfb_;
-  std::string folder_;
+  const TempFolder temp_folder_{"xscreensaver"};
+  const std::string folder_ = temp_folder_.string();
   std::vector<std::string> as_user_;
   std::vector<std::string> env_;
 };

@@ -1,8 +1,6 @@
 #include "terminal/character_set.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
+#include <cctype>
 #include <cstdlib>
 
 namespace zizivi {
@@ -16,17 +14,25 @@ LocaleCharacterSet LocaleOfThisProcess() {
     locale.value = value;
     break;
   }
-  if (locale_t chosen = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
-    locale.codeset = nl_langinfo_l(CODESET, chosen);
-    freelocale(chosen);
-  }
+  locale.codeset = CodesetOfLocaleName(locale.value);
   return locale;
 }
 
+std::string CodesetOfLocaleName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return "";
+  const std::string_view codeset = name.substr(dot + 1);
+  return std::string(codeset.substr(0, codeset.find('@')));
+}
+
 Utf8Verdict Utf8FromCodeset(std::string_view codeset) {
-  if (codeset == "UTF-8") return Utf8Verdict::kYes;
-  if (codeset.empty() || codeset == "ANSI_X3.4-1968") return Utf8Verdict::kUnclear;
-  return Utf8Verdict::kNo;
+  if (codeset.empty()) return Utf8Verdict::kUnclear;
+  std::string letters;
+  for (const char c : codeset) {
+    if (c != '-' && c != '_')
+      letters += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return letters == "UTF8" ? Utf8Verdict::kYes : Utf8Verdict::kNo;
 }
 
 std::string LocaleRefusal(const LocaleCharacterSet& locale) {

@@ -16,17 +16,23 @@ namespace zizivi {
 struct LocaleCharacterSet {
   std::string variable;  // "LC_ALL", "LC_CTYPE" or "LANG"; "" when none is set
   std::string value;     // what that variable says
-  std::string codeset;   // as the C library names it ("UTF-8", "ANSI_X3.4-1968")
+  std::string codeset;   // as the name gives it ("UTF-8", "ISO-8859-1"); "" when it gives none
 };
 
-// Read the way the C library reads it, without changing the program's own
-// locale. A locale not installed on the machine is the C locale.
+// The first of LC_ALL, LC_CTYPE and LANG that is set, as the C library
+// takes them. Only the name is read: what the terminal is sent does not
+// depend on the locale being installed, and the C library's locales stay
+// unloaded.
 LocaleCharacterSet LocaleOfThisProcess();
+
+// The codeset of a locale name: language[_territory][.codeset][@modifier].
+std::string CodesetOfLocaleName(std::string_view name);
 
 enum class Utf8Verdict { kYes, kNo, kUnclear };
 
-// UTF-8 for a UTF-8 codeset; unclear for the C and POSIX locales' ASCII
-// (they say nothing of the terminal); no for any other.
+// UTF-8 for a UTF-8 codeset however spelt ("UTF-8", "utf8"); unclear for
+// none, as in the C and POSIX locales and names like "en_US" (they say
+// nothing of the terminal); no for any other.
 Utf8Verdict Utf8FromCodeset(std::string_view codeset);
 
 // The one-line refusal for a locale of another character set.

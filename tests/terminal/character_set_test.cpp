@@ -8,23 +8,31 @@
 namespace zizivi {
 namespace {
 
-TEST(CharacterSet, FromTheCodesetAsTheCLibraryNamesIt) {
+TEST(CharacterSet, FromTheLocalesName) {
   const struct {
+    const char* name;
     const char* codeset;
     Utf8Verdict expected;
   } cases[] = {
-      {"UTF-8", Utf8Verdict::kYes},
-      // The C and POSIX locales (and a locale not installed, which is C)
-      // say nothing of the terminal.
-      {"ANSI_X3.4-1968", Utf8Verdict::kUnclear},
-      {"", Utf8Verdict::kUnclear},
-      {"ISO-8859-1", Utf8Verdict::kNo},
-      {"ISO-8859-15", Utf8Verdict::kNo},
-      {"KOI8-R", Utf8Verdict::kNo},
-      {"EUC-JP", Utf8Verdict::kNo},
+      {"C.UTF-8", "UTF-8", Utf8Verdict::kYes},
+      {"en_US.UTF-8", "UTF-8", Utf8Verdict::kYes},
+      {"C.utf8", "utf8", Utf8Verdict::kYes},
+      {"de_DE.utf-8@euro", "utf-8", Utf8Verdict::kYes},
+      // The C and POSIX locales, and a name without a codeset, say nothing
+      // of the terminal.
+      {"C", "", Utf8Verdict::kUnclear},
+      {"POSIX", "", Utf8Verdict::kUnclear},
+      {"", "", Utf8Verdict::kUnclear},
+      {"en_US", "", Utf8Verdict::kUnclear},
+      {"de_DE@euro", "", Utf8Verdict::kUnclear},
+      {"en_US.ISO-8859-1", "ISO-8859-1", Utf8Verdict::kNo},
+      {"fr_FR.ISO-8859-15@euro", "ISO-8859-15", Utf8Verdict::kNo},
+      {"ru_RU.KOI8-R", "KOI8-R", Utf8Verdict::kNo},
+      {"ja_JP.eucJP", "eucJP", Utf8Verdict::kNo},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Utf8FromCodeset(c.codeset), c.expected) << c.codeset;
+    EXPECT_EQ(CodesetOfLocaleName(c.name), c.codeset) << c.name;
+    EXPECT_EQ(Utf8FromCodeset(CodesetOfLocaleName(c.name)), c.expected) << c.name;
   }
 }
 

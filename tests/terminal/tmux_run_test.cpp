@@ -548,15 +548,9 @@ TEST(RealTerminalCLocale, AUtf8TerminalGetsTheShowAndNoTraceOfTheQuestion) {
 TEST(RealTerminalOtherLocale, IsRefusedWithTheVariableToChange) {
   TmuxPane pane;
   const std::string d = pane.dir().string();
-  const std::string locales = d + "/locales";
-  // A locale of the machine's own, made for the test (package locales).
-  const std::string make_locale =
-      "mkdir " + locales + " && localedef -i en_US -f ISO-8859-1 " + locales + "/en_US.ISO-8859-1";
-  ASSERT_EQ(std::system((make_locale + " 2>/dev/null").c_str()), 0) << make_locale;
   pane.Start(80, 25,
-             "(LOCPATH=" + locales + " LC_ALL= LC_CTYPE=en_US.ISO-8859-1 " + kProgram + ") 2>" + d +
-                 "/stderr; echo $? >" + d + "/status.tmp; mv " + d + "/status.tmp " + d +
-                 "/status; sleep 60");
+             "(LC_ALL= LC_CTYPE=en_US.ISO-8859-1 " + kProgram + ") 2>" + d + "/stderr; echo $? >" +
+                 d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "2");
   EXPECT_EQ(ReadFile(pane.dir() / "stderr"),
             "zizivi97: the locale's character set is ISO-8859-1 (LC_CTYPE=en_US.ISO-8859-1), but "

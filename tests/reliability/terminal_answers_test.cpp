@@ -97,7 +97,10 @@ TEST_P(AnswerTiming, AnswersAreNeverKeysAndNeverFreezeOrOutliveTheShow) {
   ASSERT_TRUE(title_at) << "no title";
   const auto logo_at = show.WaitForScreenAt(&ShowsLogo, kActLimit);
   ASSERT_TRUE(logo_at) << "no logo";
-  EXPECT_LT(*logo_at - *title_at, kLogoAfterTitle + 1500ms) << "the logo came late";
+  const auto logo_late =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*logo_at - *title_at - kLogoAfterTitle);
+  RecordProperty("logo_late_ms", std::to_string(logo_late.count()));
+  EXPECT_LT(logo_late, 1500ms) << "the logo came late";
   EXPECT_FALSE(show.WaitForScreen(&ShowsCredits, kTwoCycles)) << "the logo ended with no key";
   show.Type("x");
   EXPECT_TRUE(show.WaitForScreen(&ShowsCredits, kActLimit)) << "no credits after the key";

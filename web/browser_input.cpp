@@ -28,14 +28,11 @@ BrowserInput::BrowserInput() {
 }
 
 std::optional<Key> BrowserInput::TakeKey() {
-  if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.Take();
 }
 
 bool BrowserInput::TakeBreak() {
-  return std::exchange(break_pressed_, false);
+  return keys_.TakeBreak();
 }
 
 // Held keys repeat as the keyboard's typematic does.
@@ -45,31 +42,27 @@ EM_BOOL BrowserInput::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*
   const BrowserKeyPress press{event->key,           event->code,        event->ctrlKey != 0,
                               event->shiftKey != 0, event->altKey != 0, event->metaKey != 0};
   if (IsCtrlBreak(press)) {
-    input.break_pressed_ = true;
+    input.keys_.NoteBreak();
     return EM_TRUE;
   }
   const std::optional<Key> key = PcKeyForBrowserKey(press);
   if (!key) return EM_FALSE;
-  input.Add(*key);
+  input.keys_.Add(*key);
   return LeftToBrowser(press.key) ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL BrowserInput::OnMouseDown(int, const EmscriptenMouseEvent* event, void* self) {
   auto& input = *static_cast<BrowserInput*>(self);
   if (input.stopped_ || event->button != 0) return EM_FALSE;
-  input.Add(kPointerKey);
+  input.keys_.Add(kPointerKey);
   return EM_FALSE;  // a double click still toggles full screen
 }
 
 EM_BOOL BrowserInput::OnTouchStart(int, const EmscriptenTouchEvent*, void* self) {
   auto& input = *static_cast<BrowserInput*>(self);
   if (input.stopped_) return EM_FALSE;
-  input.Add(kPointerKey);
+  input.keys_.Add(kPointerKey);
   return EM_TRUE;  // no mouse press made up from the same tap
-}
-
-void BrowserInput::Add(Key key) {
-  if (keys_.size() < kMaxWaitingKeys) keys_.push_back(key);
 }
 
 }  // namespace zizivi

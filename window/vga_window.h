@@ -5,11 +5,11 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "screen/key_queue.h"
 #include "screen/machine.h"
 #include "screen/text_screen.h"
 #include "vga/sharp_scaling.h"
@@ -61,8 +61,6 @@ class VgaWindow final : public Keyboard, public Display {
   void HandleKeyDown(const SDL_Keysym& keysym, bool repeat);
   void ToggleFullScreen();
 
-  static constexpr std::size_t kMaxWaitingKeys = 64;
-
   int scale_;
   Input input_;
   std::unique_ptr<SdlSession> session_;
@@ -72,8 +70,7 @@ class VgaWindow final : public Keyboard, public Display {
   RgbImage image_;
   RgbImage prescaled_;  // image_ scaled up by the texture's whole factors
   bool texture_current_ = false;
-  std::deque<Key> keys_;
-  bool break_pressed_ = false;
+  KeyQueue keys_;
   bool close_requested_ = false;
   bool input_arrived_ = false;
 };

@@ -35,6 +35,9 @@ class VgaWindow final : public Keyboard, public Display {
 
   // Shows the screen from now on, until the next call.
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  // At most this many frames a second (--fps), as a terminal is given them.
+  int frames_per_second() const override { return frames_per_second_; }
+  void SetFramesPerSecond(int frames_per_second) { frames_per_second_ = frames_per_second; }
 
   // Handles the window's events until `deadline`, or until a key, a
   // Ctrl-Break or a close request arrives.
@@ -62,6 +65,7 @@ class VgaWindow final : public Keyboard, public Display {
   void ToggleFullScreen();
 
   int scale_;
+  int frames_per_second_ = 60;
   Input input_;
   std::unique_ptr<SdlSession> session_;
   SteadyTime opened_at_;

@@ -71,7 +71,7 @@ const OptionEntry kOptions[] = {
     {Kind::kHelp, "-h,--help", "", nullptr, nullptr, "show this help and exit"},
     {Kind::kVersion, "-V,--version", "", nullptr, nullptr, "show the version and exit"},
     {Kind::kValue, "--fps", "N", &Typed::fps, nullptr,
-     "most frames a second sent to the display\n(1 to 1000, default 60)"},
+     "most frames a second sent to the display\n(1 to 1000, default 60; 30 with --root)"},
     {Kind::kFlag, "--window", "", nullptr, &Typed::window,
      "show it in a window that looks like VGA text mode"},
     {Kind::kFlag, "--root", "", nullptr, &Typed::root,
@@ -113,6 +113,7 @@ struct WholeNumberRange {
   int64_t max;
 };
 constexpr WholeNumberRange kFpsRange{1, 1000};
+constexpr int kScreensaverFps = 30;  // --root's default; its XML description says the same
 constexpr WholeNumberRange kScaleRange{1, 16};
 
 // Typed text quoted in a message: printable, and cut short when long.
@@ -275,7 +276,10 @@ class Checker {
         return UsageError{"--window-id " + Quoted(typed_.window_id) +
                           ": must be an X window id, as 0x1a00007"};
       }
-      return WindowSettings{frames_per_second, 0, true, true, window_id.value_or(0)};
+      // A screensaver runs for hours on a machine nobody uses: at half the
+      // usual rate the ripple still flows, for half the work.
+      const int screensaver_fps = Given("--fps") ? frames_per_second : kScreensaverFps;
+      return WindowSettings{screensaver_fps, 0, true, true, window_id.value_or(0)};
     }
     if (typed_.window) {
       const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;

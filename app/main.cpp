@@ -1,7 +1,11 @@
 // zizivi97: the K9T ZIZIVI 97 text-mode intro. The one place that prints how
 // a run ended and exits with its code.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "app/command_line.h"
@@ -43,12 +47,27 @@ void PrintLines(const std::string& text, std::FILE* stream) {
   if (!text.empty() && text.back() != '\n') std::fputc('\n', stream);
 }
 
+// As GNU programs do, a report that could not be written (a full disk, a
+// closed standard output) is a failure, not silence. Why, when it was not.
+std::string WriteFailure(std::FILE* stream) {
+  errno = 0;
+  if (std::fflush(stream) == 0 && !std::ferror(stream)) return "";
+  return std::string("cannot write to standard output: ") +
+         (errno != 0 ? std::strerror(errno) : "write error");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const zizivi::Request request = zizivi::ReadCommandLine(argc, argv);
-  const zizivi::Outcome outcome = Run(request);
+  zizivi::Outcome outcome = Run(request);
   PrintLines(outcome.report, stdout);
+  if (!outcome.report.empty()) {
+    if (std::string failure = WriteFailure(stdout); !failure.empty() && outcome.error.empty()) {
+      outcome.error = std::move(failure);
+      outcome.exit_code = zizivi::exit_code::kCannotWrite;
+    }
+  }
   // Errors carry outside text (file names, what the libraries say about the
   // environment): never a control byte to the user's terminal.
   if (!outcome.error.empty()) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <optional>
 
 #include "terminal/monotonic_ns.h"
@@ -35,6 +36,54 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// The terminal's answers among what the handler returns, held back and
+// cut off as the line says; the rest is typed at once.
+class AnswerLine {
+ public:
+  explicit AnswerLine(const PtyLine& line) : line_(line) {}
+
+  void Take(std::string_view typed, int64_t now_ns, int master_fd) {
+    std::string at_once;
+    while (!typed.empty()) {
+      const std::size_t length = AnswerLength(typed);
+      if (length == 0) {
+        at_once += typed.front();
+        typed.remove_prefix(1);
+        continue;
+      }
+      if (line_.answers_most < 0 || given_ < line_.answers_most) {
+        ++given_;
+        due_.emplace_back(now_ns + line_.answer_delay_ms * kNsPerMs, typed.substr(0, length));
+      }
+      typed.remove_prefix(length);
+    }
+    WriteAll(master_fd, at_once);
+  }
+  // Types what is due; when the next answer is due, if one is waiting.
+  std::optional<int64_t> TypeDue(int64_t now_ns, int master_fd) {
+    while (!due_.empty() && due_.front().first <= now_ns) {
+      WriteAll(master_fd, due_.front().second);
+      due_.pop_front();
+    }
+    if (due_.empty()) return std::nullopt;
+    return due_.front().first;
+  }
+
+ private:
+  // ESC [ ... final byte at the front of `typed`, or 0.
+  static std::size_t AnswerLength(std::string_view typed) {
+    if (typed.size() < 3 || typed[0] != '\x1b' || typed[1] != '[') return 0;
+    for (std::size_t at = 2; at < typed.size(); ++at) {
+      if (typed[at] >= 0x40 && typed[at] <= 0x7E) return at + 1;
+    }
+    return 0;
+  }
+
+  const PtyLine& line_;
+  std::deque<std::pair<int64_t, std::string>> due_;
+  int given_ = 0;
+};
+
 // Reads until the child closes its side (EIO on Linux) or the limit passes,
 // no faster than the line carries, typing what is due on the way.
 bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_ns,
@@ -48,10 +97,14 @@ bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_
   int64_t allowance_at_ns = MonotonicNs();
   std::optional<int64_t> first_output_ns;
   std::size_t next_typed = 0;
+  AnswerLine answers(line);
   for (;;) {
     const int64_t now_ns = MonotonicNs();
     if (now_ns >= deadline_ns) return false;
     int64_t wake_ns = deadline_ns;
+    if (const auto answer_due_ns = answers.TypeDue(now_ns, master_fd)) {
+      wake_ns = std::min(wake_ns, *answer_due_ns);
+    }
     for (; first_output_ns && next_typed < line.typed_at_ms.size(); ++next_typed) {
       const int64_t due_ns = *first_output_ns + line.typed_at_ms[next_typed].first * kNsPerMs;
       if (due_ns > now_ns) {
@@ -87,7 +140,7 @@ bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_
     allowance -= got;
     const std::string reply =
         on_output(std::string_view(buffer, static_cast<std::size_t>(got)), arrived_ns);
-    WriteAll(master_fd, reply);
+    answers.Take(reply, arrived_ns, master_fd);
   }
 }
 

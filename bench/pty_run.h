@@ -37,6 +37,11 @@ using OutputHandler = std::function<std::string(std::string_view bytes, int64_t 
 struct PtyLine {
   int64_t read_bytes_per_s = 0;
   std::vector<std::pair<int64_t, std::string>> typed_at_ms = {};
+  // The terminal's answers (the control sequences the handler returns)
+  // typed this long after the question was read, and only the first
+  // `answers_most` of them (-1: all), as a terminal that falls silent.
+  int64_t answer_delay_ms = 0;
+  int answers_most = -1;
 };
 
 // Runs `argv` in an 80 x 25 terminal with TERM=xterm-256color and

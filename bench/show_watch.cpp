@@ -95,6 +95,11 @@ std::string ShowWatcher::Feed(std::string_view bytes, int64_t arrived_ns) {
       if (terminal_.Glyph(40, 12) == U'─') {
         moments_.switch_off_first = arrived_ns;
         phase_ = Phase::kSwitchOff;
+      } else if (ShownColour(model_.green_ring_cell).green > 0) {
+        // A terminal that answers late gets frames far apart: the
+        // switch-off may have been merged into the logo.
+        moments_.logo = arrived_ns;
+        phase_ = Phase::kRipple;
       }
       break;
     case Phase::kSwitchOff:

@@ -63,18 +63,26 @@ std::optional<double> WorstCycleLateMs(const LineRun& run) {
   return worst;
 }
 
+// How the terminal answers: late by this much, and only so many times.
+struct Answering {
+  int64_t delay_ms = 0;
+  int most = -1;
+};
+
 LineRun RunOnLine(const std::vector<std::string>& argv, const std::string& path,
-                  int64_t bytes_per_s, int cycles, const ShowModel& model) {
+                  int64_t bytes_per_s, int cycles, const ShowModel& model,
+                  const Answering& answering) {
   LineRun run{path, bytes_per_s, cycles, {}, {}, 0};
   ShowWatcher watcher(model, std::nullopt);
   // The key mid-cycle, so the ripple runs exactly `cycles` cycles.
   const auto key_at_ms = static_cast<int64_t>(kLogoMs + (cycles - 0.5) * kCycleMs);
-  run.result = RunInPty(argv,
-                        [&](std::string_view bytes, int64_t at_ns) {
-                          if (run.first_output_ns == 0) run.first_output_ns = at_ns;
-                          return watcher.Feed(bytes, at_ns);
-                        },
-                        kRunLimitMs, {bytes_per_s, {{key_at_ms, " "}}});
+  run.result =
+      RunInPty(argv,
+               [&](std::string_view bytes, int64_t at_ns) {
+                 if (run.first_output_ns == 0) run.first_output_ns = at_ns;
+                 return watcher.Feed(bytes, at_ns);
+               },
+               kRunLimitMs, {bytes_per_s, {{key_at_ms, " "}}, answering.delay_ms, answering.most});
   run.moments = watcher.moments();
   return run;
 }
@@ -94,21 +102,27 @@ std::string Rate(int64_t bytes_per_s) {
 
 void PrintTable(const std::vector<LineRun>& runs) {
   std::printf(
-      "| line | path | title | black | logo | worst cycle | credits | end | cycles seen | "
-      "pictures a cycle | bytes | exit |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+      "| line | path | title | black | logo | worst cycle | credits | end | wait at the end | "
+      "cycles seen | pictures a cycle | bytes | exit |\n"
+      "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const LineRun& run : runs) {
     const ShowMoments& m = run.moments;
     const double credits_ms = kLogoMs + run.cycles * kCycleMs;
     const bool exited = !run.result.timed_out && WIFEXITED(run.result.exit_status);
-    std::printf(
-        "| %s | %s | %s | %s | %s | %s | %s | %s | %zu of %d | %s | %lld | %s |\n",
-        Rate(run.bytes_per_s).c_str(), run.path.c_str(), Cell(LateMs(run, m.title, 0)).c_str(),
-        Cell(LateMs(run, m.black, kBlackMs)).c_str(), Cell(LateMs(run, m.logo, kLogoMs)).c_str(),
-        Cell(WorstCycleLateMs(run)).c_str(), Cell(LateMs(run, m.credits, credits_ms)).c_str(),
-        Cell(LateMs(run, m.end, credits_ms + kCreditsHoldMs)).c_str(), m.falling_starts.size(),
-        run.cycles, Cell(static_cast<double>(m.ripple_pictures) / run.cycles, "%.1f").c_str(),
-        static_cast<long long>(m.bytes),
-        exited ? std::to_string(WEXITSTATUS(run.result.exit_status)).c_str() : "killed");
+    // From the last picture (the cursor shown) to the program's exit: the
+    // answers still owed are read meanwhile.
+    std::optional<double> end_wait_ms;
+    if (m.end) end_wait_ms = static_cast<double>(run.result.exited_ns - *m.end) / kNsPerMs;
+    std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %zu of %d | %s | %lld | %s |\n",
+                Rate(run.bytes_per_s).c_str(), run.path.c_str(),
+                Cell(LateMs(run, m.title, 0)).c_str(), Cell(LateMs(run, m.black, kBlackMs)).c_str(),
+                Cell(LateMs(run, m.logo, kLogoMs)).c_str(), Cell(WorstCycleLateMs(run)).c_str(),
+                Cell(LateMs(run, m.credits, credits_ms)).c_str(),
+                Cell(LateMs(run, m.end, credits_ms + kCreditsHoldMs)).c_str(),
+                Cell(end_wait_ms, "%.1f").c_str(), m.falling_starts.size(), run.cycles,
+                Cell(static_cast<double>(m.ripple_pictures) / run.cycles, "%.1f").c_str(),
+                static_cast<long long>(m.bytes),
+                exited ? std::to_string(WEXITSTATUS(run.result.exit_status)).c_str() : "killed");
   }
   std::printf(
       "(lateness in ms after each moment's nominal time, counted from the program's first "
@@ -131,6 +145,11 @@ int main(int argc, char** argv) {
   app.add_flag("!--no-sshd", through_sshd, "Skip the runs through sshd");
   app.add_flag("!--no-direct", direct, "Skip the runs on the program's own pty");
   app.add_option("--binary", binary, "The zizivi97 to time");
+  Answering answering;
+  app.add_option("--answer-delay-ms", answering.delay_ms,
+                 "The terminal answers this long after each question");
+  app.add_option("--answers-most", answering.most,
+                 "The terminal answers only this many questions, then falls silent");
   bool print_moments = false;
   app.add_flag("--moments", print_moments, "Print each run's falling halves (ms after the start)");
   CLI11_PARSE(app, argc, argv);
@@ -145,11 +164,11 @@ int main(int argc, char** argv) {
     for (const int64_t rate : rates) {
       if (direct) {
         std::fprintf(stderr, "%s, direct\n", Rate(rate).c_str());
-        runs.push_back(RunOnLine({binary}, "direct", rate, cycles, model));
+        runs.push_back(RunOnLine({binary}, "direct", rate, cycles, model, answering));
       }
       if (sshd) {
         std::fprintf(stderr, "%s, through sshd\n", Rate(rate).c_str());
-        runs.push_back(RunOnLine(sshd->CommandFor(binary), "sshd", rate, cycles, model));
+        runs.push_back(RunOnLine(sshd->CommandFor(binary), "sshd", rate, cycles, model, answering));
       }
     }
   } catch (const std::exception& failure) {

@@ -53,17 +53,21 @@ void FlowControl::Measure(int64_t delay_ns, std::size_t bytes) {
   delay_ns = std::max<int64_t>(delay_ns, 0);
   slowest_answer_ns_ = std::max(slowest_answer_ns_, delay_ns);
   if (quickest_answer_ns_ < 0 || delay_ns < quickest_answer_ns_) quickest_answer_ns_ = delay_ns;
-  if (bytes == 0) return;
-  const double ns_per_byte = static_cast<double>(delay_ns) / static_cast<double>(bytes);
-  if (least_ns_per_byte_ < 0 || ns_per_byte < least_ns_per_byte_) least_ns_per_byte_ = ns_per_byte;
+  if (bytes > largest_frame_.bytes ||
+      (bytes == largest_frame_.bytes && delay_ns > largest_frame_.answer_ns)) {
+    largest_frame_ = {bytes, delay_ns};
+  }
 }
 
 // When the answer for a frame of `bytes` is due on the line as measured:
-// its latency, and the frame carried at the slowest rate seen for the
-// largest frames.
+// its latency, and the frame carried at the rate the largest frame was.
+// (A small frame says little of the rate: it fits in what the pty and the
+// line take at once.)
 int64_t FlowControl::DueNs(std::size_t bytes) const {
   if (quickest_answer_ns_ < 0) return kMostGiveUpNs;
-  const double carried_ns = std::max(least_ns_per_byte_, 0.0) * static_cast<double>(bytes);
+  if (largest_frame_.bytes == 0) return quickest_answer_ns_;
+  const double carried_ns = static_cast<double>(largest_frame_.answer_ns) *
+                            static_cast<double>(bytes) / static_cast<double>(largest_frame_.bytes);
   return quickest_answer_ns_ + static_cast<int64_t>(carried_ns);
 }
 

@@ -83,11 +83,15 @@ class FlowControl {
   std::size_t first_query_bytes_ = 0;
   int64_t last_progress_ns_ = 0;  // the last answer, or the query after it
   std::size_t query_bytes_ = 0;   // the frame before the one query outstanding
-  // The line as measured: the quickest answer (its latency at most) and
-  // the least time an answer took per byte of its frame.
+  // The line as measured: the quickest answer (its latency at most), the
+  // slowest, and the answer for the largest frame.
+  struct Sample {
+    std::size_t bytes = 0;
+    int64_t answer_ns = 0;
+  };
   int64_t quickest_answer_ns_ = -1;
-  double least_ns_per_byte_ = -1;
   int64_t slowest_answer_ns_ = 0;
+  Sample largest_frame_;
 };
 
 }  // namespace zizivi

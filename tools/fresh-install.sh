@@ -7,9 +7,9 @@
 #   1. zizivi97 alone, --no-install-recommends: the packages it brings are
 #      counted (fewer than 40), the show runs in a pseudo-terminal, a GIF is
 #      recorded, and --window and a .mp4 each name the package they need;
-#   2. zizivi97-window, then zizivi97-video: counted, an MP4 is recorded and
-#      the window, started by the menu entry's command, opens on a private
-#      Xvfb and ends at a key;
+#   2. zizivi97-window, then zizivi97-video: counted, an MP4 and a WebM are
+#      recorded, the hack's link is the program, and the window, started by
+#      the menu entry's command, opens on a private Xvfb and ends at a key;
 #   3. apt-get remove of all three and autoremove: no file of theirs, no
 #      package the installs brought, is left.
 # Not for CI: the build alone installs some 300 packages.
@@ -87,7 +87,9 @@ for module in window video; do
 done
 zizivi97 --record show.mp4 --key-at 0
 [[ "$(head -c 8 show.mp4 | tail -c 4)" == ftyp ]] || fail "show.mp4 is no MP4"
-rm show.mp4
+zizivi97 --record show.webm --key-at 0
+[[ "$(head -c 4 show.webm | od -An -tx1 | tr -d ' ')" == 1a45dfa3 ]] || fail "show.webm is no WebM"
+rm show.mp4 show.webm
 
 # XScreenSaver's hack is the program, by a link in the hacks' folder.
 hack=/usr/libexec/xscreensaver/zizivi97

@@ -42,6 +42,24 @@ TEST(Options, HelpAndVersionPrintToStandardOutputAndSucceed) {
   }
 }
 
+// What a GNU program does when its output cannot be written: one line on
+// standard error and a failure's exit code, never a silent success.
+TEST(Options, HelpAndVersionThatCannotBeWrittenFail) {
+  struct Case {
+    const char* arguments;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{"--help >/dev/full", "No space left on device"},
+        Case{"--version >/dev/full", "No space left on device"},
+        Case{"-h >&-", "Bad file descriptor"}, Case{"-V >&-", "Bad file descriptor"}}) {
+    SCOPED_TRACE(c.arguments);
+    const CommandResult run = RunZizivi(c.arguments);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, std::string("zizivi97: cannot write to standard output: ") + c.why + "\n");
+  }
+}
+
 TEST(Options, HelpFitsAnEightyColumnTerminal) {
   const std::string help = RunZizivi("--help").out;
   std::size_t line_start = 0;

@@ -113,6 +113,15 @@ TEST_F(Installed, IsAnXScreenSaverHackWithItsDescription) {
       RunCommand("xmllint --xpath 'string(/screensaver/command/@arg)' " + config, folder_->string())
           .out,
       "--root\n");
+  // The settings dialog leaves a slider at its default out of the command,
+  // so the default it shows must be the program's own.
+  EXPECT_EQ(RunCommand("xmllint --xpath 'string(//number[@id=\"fps\"]/@default)' " + config,
+                       folder_->string())
+                .out,
+            "30\n");
+  EXPECT_NE(RunCommand(ShellQuoted(hack.string()) + " --help", folder_->string())
+                .out.find("30 with --root"),
+            std::string::npos);
 }
 
 TEST_F(Installed, FindsItsWindowModuleFromItsOwnPlaceOnlyWhereverTheTreeIsMoved) {

@@ -5,10 +5,16 @@
 #include "terminal/colour_detection.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/support/temp_folder.h"
 namespace zizivi {
@@ -151,6 +157,41 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& c : name) c = c == '-' ? '_' : c;
       return name;
     });
+
+// An entry that is not a file (a FIFO no one writes to, a device) is not
+// read, so start-up cannot hang on it; it is as if there were no entry.
+// Looked up in a child, which a hang would not take the test down with.
+TEST(TerminfoLookup, AnEntryThatIsNotAFileIsUnknownAndDoesNotHang) {
+  namespace fs = std::filesystem;
+  const zizivi::testing::TempFolder dir("terminfo");
+  fs::create_directories(dir / "x");
+  ASSERT_EQ(mkfifo((dir / "x" / "xfifo").c_str(), 0600), 0);
+  fs::create_directories(dir / "x" / "xfolder");
+  fs::create_symlink("/dev/zero", dir / "x" / "xdevice");
+  for (const char* term : {"xfifo", "xfolder", "xdevice"}) {
+    SCOPED_TRACE(term);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("TERMINFO", dir.path().c_str(), 1);
+      _exit(ReadTerminalCapabilities(term).known ? 1 : 0);
+    }
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool ended = false;
+    while (!(ended = waitpid(child, &status, WNOHANG) == child) &&
+           std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << "the lookup hung";
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "taken as a known entry";
+  }
+}
 
 TEST(TerminfoLookup, NoEntryIsUnknown) {
   for (const char* term : {"", "no-such-terminal-anywhere", "../../etc/passwd"}) {

@@ -75,7 +75,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
-    Console console(session, session, session, {settings.frames_per_second});
+    Console console(session, session, session);
     outcome.exit_code = RunShow(console, ShowSettings{settings.loop});
     console.PresentNow();
     session.FinishFrames();

@@ -32,6 +32,7 @@ TerminalSession::TerminalSession(Ports ports, ColourMode colour_mode, TerminalSi
       placement_(placement),
       size_(size),
       tallest_rows_(size.rows),
+      frames_per_second_(frames_per_second),
       frame_interval_ns_(frames_per_second > 0 ? kNsPerS / frames_per_second : 0) {
   Resize(size);
 }

@@ -28,7 +28,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
     TerminalLine& line;
     SignalEvents& signals;
   };
-  // `frames_per_second` as the console is given: repaints keep to it too.
+  // At most `frames_per_second` frames (0: every change); repaints keep to
+  // it too.
   TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second,
                   ScreenPlacement placement = ScreenPlacement::kCentred);
   TerminalSession(const TerminalSession&) = delete;
@@ -53,6 +54,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   std::optional<Key> TakeKey() override;
   bool TakeBreak() override;
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  int frames_per_second() const override { return frames_per_second_; }
 
  private:
   void HandleSignals();
@@ -96,6 +98,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // takes output, so a slow line never holds up the show's clock.
   std::string unsent_;
   std::size_t unsent_from_ = 0;
+  int frames_per_second_;
   int64_t frame_interval_ns_ = 0;
   std::array<char, 64 * 1024> input_bytes_{};
   bool read_this_round_ = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Takes the README's screenshot of the web page, docs/web-page.png: the page
-as headless Chromium shows it from disk, 800 x 640, during the rippling logo.
+"""Takes the README's screenshots of the web page, as headless Chromium shows
+it from disk during the rippling logo: docs/web-page.png at 800 x 640 (a
+desktop window) and docs/web-phone.png at 390 x 844 (a phone held upright).
     tools/web-screenshot.py [PAGE]    (default: build-web/zizivi97.html)
 Needs chromium, chromium-driver and python3-selenium (tools/packages-test.txt)."""
 
@@ -14,6 +15,7 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
 RIPPLE_SHOW_MS = 6600  # a moment into the logo's first rising half
+SHOTS = [("docs/web-page.png", 800, 640, False), ("docs/web-phone.png", 390, 844, True)]
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 page = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build-web/zizivi97.html"))
@@ -23,7 +25,7 @@ if not os.path.exists(page):
 home = tempfile.mkdtemp(prefix="zizivi97-screenshot-")
 options = webdriver.ChromeOptions()
 options.binary_location = "/usr/bin/chromium"
-for argument in ["--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--hide-scrollbars", "--window-size=800,640",
+for argument in ["--headless=new", "--disable-gpu", "--disable-dev-shm-usage", "--hide-scrollbars",
                  "--user-data-dir=" + os.path.join(home, "profile")]:
     options.add_argument(argument)
 if os.geteuid() == 0:
@@ -31,11 +33,14 @@ if os.geteuid() == 0:
 driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=dict(os.environ, HOME=home)),
                           options=options)
 try:
-    driver.get("file://" + page)
-    WebDriverWait(driver, 20, poll_frequency=0.01).until(lambda d: d.execute_script(
-        "const f = window.zizivi97.frames; return f.length && f[f.length - 1].show_ms >= arguments[0]",
-        RIPPLE_SHOW_MS))
-    driver.save_screenshot(os.path.join(root, "docs/web-page.png"))
+    for path, width, height, phone in SHOTS:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": phone})
+        driver.get("file://" + page)
+        WebDriverWait(driver, 20, poll_frequency=0.01).until(lambda d: d.execute_script(
+            "const f = window.zizivi97.frames; return f.length && f[f.length - 1].show_ms >= arguments[0]",
+            RIPPLE_SHOW_MS))
+        driver.save_screenshot(os.path.join(root, path))
 finally:
     driver.quit()
     shutil.rmtree(home, ignore_errors=True)

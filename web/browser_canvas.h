@@ -1,7 +1,7 @@
 #pragma once
 // The page's picture: the text screen drawn by the VGA renderer into a
 // 720 x 400 canvas at most once per animation frame, the cursor blinking as
-// the VGA blinks it, and shown scaled sharply to fit the page.
+// the VGA blinks it, and scaled sharply to the device pixels of the view.
 
 #include <cstdint>
 #include <vector>
@@ -14,20 +14,23 @@ namespace zizivi {
 
 class BrowserCanvas final : public Display {
  public:
-  // Starts drawing on the page's animation frames; `started_at_ms` is the
-  // page time (performance.now) at which the show started.
-  explicit BrowserCanvas(double started_at_ms);
+  // Starts drawing on the page's animation frames.
+  BrowserCanvas();
   BrowserCanvas(const BrowserCanvas&) = delete;
   BrowserCanvas& operator=(const BrowserCanvas&) = delete;
 
   // Shows the screen from the next animation frame on, until the next call.
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  // The browser draws at the display's rate, 60 a second on most screens.
+  int frames_per_second() const override { return 60; }
 
  private:
   static int OnAnimationFrame(double page_time_ms, void* self);
   bool CursorBlinkOn(double page_time_ms) const;
   void Draw(double page_time_ms);
-  void ShowOnView();
+  void DrawView();
+  // The image as the canvas takes it, 4 bytes a pixel; valid until the next call.
+  const uint8_t* Rgba(const RgbImage& image);
 
   double started_at_ms_;
   TextScreen screen_;
@@ -35,6 +38,7 @@ class BrowserCanvas final : public Display {
   bool pending_ = false;
   bool cursor_drawn_on_ = false;
   RgbImage image_;
+  RgbImage scaled_;
   std::vector<uint8_t> rgba_;
 };
 

@@ -9,7 +9,6 @@ namespace zizivi {
 
 namespace {
 
-constexpr const char* kPictureSelector = "#view";
 // What a click or a tap gives: the key the recordings press too.
 constexpr Key kPointerKey{' ', 0};
 
@@ -23,19 +22,23 @@ bool LeftToBrowser(std::string_view key) {
 
 BrowserInput::BrowserInput() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, &OnKeyDown);
-  emscripten_set_mousedown_callback(kPictureSelector, this, true, &OnMouseDown);
-  emscripten_set_touchstart_callback(kPictureSelector, this, true, &OnTouchStart);
+}
+
+void BrowserInput::Start() {
+  keys_.Clear();
+  stopped_ = false;
+}
+
+void BrowserInput::PressPointerKey() {
+  if (!stopped_) keys_.Add(kPointerKey);
 }
 
 std::optional<Key> BrowserInput::TakeKey() {
-  if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.Take();
 }
 
 bool BrowserInput::TakeBreak() {
-  return std::exchange(break_pressed_, false);
+  return keys_.TakeBreak();
 }
 
 // Held keys repeat as the keyboard's typematic does.
@@ -45,31 +48,13 @@ EM_BOOL BrowserInput::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*
   const BrowserKeyPress press{event->key,           event->code,        event->ctrlKey != 0,
                               event->shiftKey != 0, event->altKey != 0, event->metaKey != 0};
   if (IsCtrlBreak(press)) {
-    input.break_pressed_ = true;
+    input.keys_.NoteBreak();
     return EM_TRUE;
   }
   const std::optional<Key> key = PcKeyForBrowserKey(press);
   if (!key) return EM_FALSE;
-  input.Add(*key);
+  input.keys_.Add(*key);
   return LeftToBrowser(press.key) ? EM_FALSE : EM_TRUE;
-}
-
-EM_BOOL BrowserInput::OnMouseDown(int, const EmscriptenMouseEvent* event, void* self) {
-  auto& input = *static_cast<BrowserInput*>(self);
-  if (input.stopped_ || event->button != 0) return EM_FALSE;
-  input.Add(kPointerKey);
-  return EM_FALSE;  // a double click still toggles full screen
-}
-
-EM_BOOL BrowserInput::OnTouchStart(int, const EmscriptenTouchEvent*, void* self) {
-  auto& input = *static_cast<BrowserInput*>(self);
-  if (input.stopped_) return EM_FALSE;
-  input.Add(kPointerKey);
-  return EM_TRUE;  // no mouse press made up from the same tap
-}
-
-void BrowserInput::Add(Key key) {
-  if (keys_.size() < kMaxWaitingKeys) keys_.push_back(key);
 }
 
 }  // namespace zizivi

@@ -1,12 +1,12 @@
 #pragma once
-// The page's keyboard: key presses anywhere on the page, and a click or tap
-// on the picture as a key (a phone has no keyboard to end the logo with).
+// The page's keyboard: key presses anywhere on the page, and the key a click
+// or tap on the picture gives (a phone has no keyboard to end the logo with).
 
 #include <emscripten/html5.h>
 
-#include <deque>
 #include <optional>
 
+#include "screen/key_queue.h"
 #include "screen/machine.h"
 
 namespace zizivi {
@@ -19,19 +19,17 @@ class BrowserInput final : public Keyboard {
 
   std::optional<Key> TakeKey() override;
   bool TakeBreak() override;
-  // From now on keys are left to the browser.
+  // A click or tap the page took as a key.
+  void PressPointerKey();
+  // From now on keys are left to the browser; Start takes them again, with
+  // nothing waiting.
   void Stop() { stopped_ = true; }
+  void Start();
 
  private:
   static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self);
-  static EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent* event, void* self);
-  static EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent*, void* self);
-  void Add(Key key);
 
-  static constexpr std::size_t kMaxWaitingKeys = 64;
-
-  std::deque<Key> keys_;
-  bool break_pressed_ = false;
+  KeyQueue keys_;
   bool stopped_ = false;
 };
 

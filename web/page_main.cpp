@@ -1,6 +1,7 @@
-// zizivi97 in a web page: the show on the page's canvas, then the credits
-// left on it with the cursor blinking. A page has no exit code, so the page
-// says how the show ended.
+// zizivi97 in a web page: the show on the page's canvas (once, or on a loop
+// when the URL asks), then the credits left on it with the cursor blinking
+// until it is played again. A page has no exit code, so the page says how
+// the show ended.
 
 #include <emscripten/emscripten.h>
 
@@ -13,15 +14,30 @@
 
 namespace {
 
+// The page lives on between shows: what draws and reads keys stays.
+zizivi::BrowserInput& Input() {
+  static zizivi::BrowserInput input;
+  return input;
+}
+
 // clang-format off
 EM_JS(void, ReportEnd, (int exit_code, const char* ending_utf8), {
   const page = window["zizivi97"];
   const ending = UTF8ToString(ending_utf8);
   page["exitCode"] = exit_code;
   document.title = "zizivi97 (" + ending + ", exit code " + exit_code + ")";
-  document.getElementById("status").textContent =
-      "The show has " + ending + ": exit code " + exit_code + ".";
+  page["showEnd"]("The show has " + ending + ": exit code " + exit_code + ".");
 });
+
+// Tells the page the act that begins: "Title", "Logo" or "Credits".
+EM_JS(void, ReportAct, (const char* act), { window["zizivi97"]["setAct"](UTF8ToString(act)); });
+
+// The page's URL asks for the show on a loop (?loop).
+EM_JS(bool, LoopAsked, (), { return window["zizivi97"]["loop"]; });
+
+// Returns when the show is to start: at once the first time, unless the
+// page waits for a click; after that when the play button is pressed.
+EM_ASYNC_JS(void, WaitForPlay, (bool first), { await window["zizivi97"]["playRequested"](first); });
 // clang-format on
 
 const char* Ending(int exit_code) {
@@ -37,18 +53,39 @@ const char* Ending(int exit_code) {
   }
 }
 
-}  // namespace
+// The page describes its picture by the act on it, and takes a click or tap
+// as the key only during the logo.
+class PageActs final : public zizivi::ActListener {
+ public:
+  void ActBegins(zizivi::Act act) override { ReportAct(zizivi::ActName(act)); }
+};
 
-int main() {
-  const double started_at_ms = emscripten_get_now();
-  // The page lives on after main returns: what draws and reads keys stays.
-  static zizivi::BrowserCanvas canvas(started_at_ms);
-  static zizivi::BrowserInput input;
-  zizivi::WebClock clock(started_at_ms);
+int PlayShow(zizivi::BrowserCanvas& canvas) {
+  zizivi::BrowserInput& input = Input();
+  input.Start();
+  zizivi::WebClock clock;
   zizivi::Console console(clock, input, canvas);
-  const int exit_code = zizivi::RunShow(console);
+  PageActs acts;
+  const int exit_code =
+      zizivi::RunShow(console, zizivi::ShowSettings{.loop = LoopAsked(), .acts = &acts});
   console.PresentNow();
   input.Stop();
-  ReportEnd(exit_code, Ending(exit_code));
   return exit_code;
+}
+
+}  // namespace
+
+// A click or tap the page takes as the show's key.
+extern "C" EMSCRIPTEN_KEEPALIVE void zizivi97_press_pointer_key() {
+  Input().PressPointerKey();
+}
+
+int main() {
+  static zizivi::BrowserCanvas canvas;
+  Input();
+  for (bool first = true;; first = false) {
+    WaitForPlay(first);
+    const int exit_code = PlayShow(canvas);
+    ReportEnd(exit_code, Ending(exit_code));
+  }
 }

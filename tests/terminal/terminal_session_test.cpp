@@ -31,7 +31,7 @@ TerminalSession MakeSession(ScriptedTerminal& terminal, int frames_per_second = 
 void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 60) {
   TerminalSession session = MakeSession(terminal, frames_per_second);
   session.Start();
-  Console console(session, session, session, {frames_per_second});
+  Console console(session, session, session);
   RunShow(console);
   console.PresentNow();
   session.FinishFrames();
@@ -316,7 +316,7 @@ TEST(SessionFlowControlSilent, ATerminalThatNeverAnswersGetsEveryFrame) {
   VirtualConsole vc(script);
   EncodingDisplay display;
   display.keep_output = true;
-  Console console(vc.clock, vc.keyboard, display, {60});
+  Console console(vc.clock, vc.keyboard, display);
   RunShow(console);
   console.PresentNow();
   const std::string expected =

@@ -14,18 +14,17 @@ import base64
 import io
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import unittest
 
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
+
+import browsers
 
 PAGE = ""
 NATIVE = ""
@@ -48,14 +47,7 @@ WAIT_S = 20
 
 def native_still(at_ms=None, key_at_ms=NO_KEY_MS):
     """The RGB bytes of the native program's picture at show time at_ms."""
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, "still.png")
-        command = [NATIVE, "--record", path, "--key-at", str(key_at_ms)]
-        if at_ms is not None:
-            command += ["--at", str(at_ms)]
-        subprocess.run(command, check=True, capture_output=True, timeout=60)
-        with Image.open(path) as image:
-            return image.convert("RGB").tobytes()
+    return browsers.native_still(NATIVE, at_ms, key_at_ms).tobytes()
 
 
 def pixel(rgb, x, y):
@@ -86,19 +78,7 @@ class Browser:
 
     def __enter__(self):
         self.home = tempfile.mkdtemp(prefix="zizivi97-browser-")
-        options = webdriver.ChromeOptions()
-        options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-        options.add_argument("--headless=new")
-        options.add_argument("--disable-gpu")
-        options.add_argument("--disable-dev-shm-usage")  # containers have a small /dev/shm
-        options.add_argument("--user-data-dir=" + os.path.join(self.home, "profile"))
-        options.add_argument("--window-size=1000,800")
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # the sandbox refuses to run as root
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        service = Service(shutil.which("chromedriver") or "/usr/bin/chromedriver",
-                          env=dict(os.environ, HOME=self.home))
-        self.driver = webdriver.Chrome(service=service, options=options)
+        self.driver = browsers.start_chromium(self.home, 1000, 800)
         return self
 
     def __exit__(self, *_):

@@ -40,10 +40,11 @@ ChildResult RecordInAChild(const RecordingSettings& settings) {
 
 // state.range(0): when the key ending the logo comes, in seconds (0: the
 // default, three ripple cycles in).
-void RecordShow(benchmark::State& state, const char* file_name) {
+void RecordShow(benchmark::State& state, const char* file_name, const char* codec = "") {
   const testing::TempFolder folder("bench");
   RecordingSettings settings;
   settings.path = (folder / file_name).string();
+  settings.codec = codec;
   if (state.range(0) > 0) settings.key_at_ms = state.range(0) * 1000;
   ChildResult result;
   for (auto _ : state) {
@@ -73,6 +74,7 @@ BENCHMARK_CAPTURE(RecordShow, Png, "show.png")->Apply(Lengths);
 // The video encoders run on one thread, so wall time is one core's time.
 BENCHMARK_CAPTURE(RecordShow, Mp4, "show.mp4")->Apply(Lengths);
 BENCHMARK_CAPTURE(RecordShow, Webm, "show.webm")->Apply(Lengths);
+BENCHMARK_CAPTURE(RecordShow, WebmAv1, "show.webm", "av1")->Apply(Lengths);
 
 }  // namespace
 }  // namespace zizivi

@@ -146,7 +146,7 @@ FormatChoice ChoiceFor(VideoFormat format) {
                {"crf", "18"},
                {"profile", "high"}},
               "movflags=+faststart"};
-    case VideoFormat::kWebm:
+    case VideoFormat::kWebmAv1:
       return {"webm",
               "libaom-av1",
               AV_PIX_FMT_YUV444P,

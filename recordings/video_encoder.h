@@ -1,7 +1,6 @@
 #pragma once
 // Pictures of the screen encoded as a video at a constant frame rate: H.264
-// in MP4, or AV1 (VP9 on request) in WebM, written into a file as they are
-// encoded.
+// in MP4, or VP9 or AV1 in WebM, written into a file as they are encoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +18,11 @@ enum class VideoFormat {
   // H.264 in MP4, 4:2:0, every pixel doubled both ways so each colour
   // sample covers exactly one and coloured text keeps sharp edges.
   kMp4,
-  // AV1 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
-  kWebm,
-  // VP9 in WebM, 4:4:4: larger than AV1, but several times quicker to make.
+  // VP9 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
   kWebmVp9,
+  // AV1 in WebM, 4:4:4: a third of VP9's size and smaller than the GIF, but
+  // made at about real time or slower.
+  kWebmAv1,
 };
 
 // The encoded size of pictures of `picture` size.

@@ -194,9 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
                        "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
         UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"},
         UsageErrorCase{"codec_unknown", "--record x.webm --codec h265",
-                       "--codec h265: must be av1 or vp9"},
-        UsageErrorCase{"codec_for_a_gif", "--record x.gif --codec vp9",
+                       "--codec h265: must be vp9 or av1"},
+        UsageErrorCase{"codec_for_a_gif", "--record x.gif --codec av1",
                        "--codec is for .webm recordings only"},
+        UsageErrorCase{"codec_without_record", "--codec av1", "--codec is for --record only"},
         // The docs spell it colour: so may the user.
         UsageErrorCase{"colour_unknown", "--colour 88",
                        "--color 88: must be auto, 24bit, 256 or 16"},

@@ -35,7 +35,7 @@ const OptionTyped kOptionsTyped[] = {
     {RecordingOption::kAspect, "--aspect 4:3", "--aspect"},
     {RecordingOption::kColour, "--color 16", "--color"},
     {RecordingOption::kFps, "--fps 30", "--fps"},
-    {RecordingOption::kCodec, "--codec vp9", "--codec"},
+    {RecordingOption::kCodec, "--codec av1", "--codec"},
 };
 
 TEST(RecordingOptions, EachFormatTakesExactlyTheOptionsOfItsRow) {

@@ -20,7 +20,7 @@ struct DecodedChapter {
 };
 
 struct DecodedVideo {
-  std::string codec;         // "h264", "vp9"
+  std::string codec;         // "h264", "vp9", "av1"
   std::string pixel_format;  // "yuv420p", "yuv444p"
   int width_px = 0, height_px = 0;
   double frames_per_second = 0;       // the stream's frame rate

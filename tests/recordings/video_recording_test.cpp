@@ -113,9 +113,9 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoRecording,
     ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
-                      VideoCase{"WebmAt70", "show.webm", 70, "av1", "yuv444p", 720, 400, 3},
-                      VideoCase{"WebmInVp9", "show.webm", 60, "vp9", "yuv444p", 720, 400, 3,
-                                PictureShape::kDots, "4:3", "vp9"},
+                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 3},
+                      VideoCase{"WebmInAv1", "show.webm", 60, "av1", "yuv444p", 720, 400, 3,
+                                PictureShape::kDots, "4:3", "av1"},
                       VideoCase{"Mp4InTheMonitorsShape", "show.mp4", 60, "h264", "yuv420p", 1440,
                                 1080, 2, PictureShape::kMonitor}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -145,11 +145,12 @@ TEST_F(RecordingTest, VideosHaveAChapterForEachActAtItsTimes) {
   }
 }
 
-// Every frame of the WebM, not a few: each cell's centre within three of the
-// VGA's 64 levels of the screen shown at that frame's time.
-TEST_F(RecordingTest, EveryFrameOfTheWebmKeepsEveryCell) {
+// Every frame of the AV1 WebM, not a few: each cell's centre within three of
+// the VGA's 64 levels of the screen shown at that frame's time.
+TEST_F(RecordingTest, EveryFrameOfTheAv1WebmKeepsEveryCell) {
   RecordingSettings options;
   options.frames_per_second = 30;
+  options.codec = "av1";
   ASSERT_EQ(Record("show.webm", options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const int frame_count = static_cast<int>(show.end_ms * 30 / 1000 + 1);

@@ -351,8 +351,11 @@ class PlayerTest(unittest.TestCase):
             self.wait_for_act(browser, "logo")
             self.assertEqual(browser.script("return document.getElementById('status').textContent"), HINT)
             browser.press("Space")
+            self.wait_for_act(browser, "credits")
+            self.assertEqual(browser.script("return document.getElementById('status').textContent"), "",
+                             "the hint stayed after the logo")
             browser.wait_for("return window.zizivi97.acts.length === 7", "the third round's title",
-                             timeout_s=ACT1_MS / 1000 + LOOP_CREDITS_MS / 1000 + browsers.WAIT_S)
+                             timeout_s=LOOP_CREDITS_MS / 1000 + browsers.WAIT_S)
             [(_, logo_ms), (_, credits_ms), (_, again_ms)] = acts()[-3:]
             self.assertEqual([act for act, _ in acts()[-3:]], ["logo", "credits", "title"])
             self.assertLess(credits_ms - logo_ms, 4 * CYCLE_MS + TIMING_DELTA_MS, "the key did not end the logo")

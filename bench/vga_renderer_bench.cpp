@@ -17,7 +17,7 @@ namespace {
 TextScreen CreditsScreen() {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {ScriptedKey{0, Key{' '}, false}});
-  NullDisplay display;
+  NullDisplay display(60);
   Console console(clock, keyboard, display);
   RunShow(console);
   return console.screen();

@@ -34,6 +34,7 @@ using zizivi::TextScreen;
 // The terminal display's encoder, checked frame by frame.
 class CheckedTerminal final : public zizivi::Display {
  public:
+  int frames_per_second() const override { return 0; }  // every change
   explicit CheckedTerminal(zizivi::ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   zizivi::VirtualClock clock;
   zizivi::ScriptedKeyboard keyboard(clock, KeyScript(bytes));
   CheckedTerminal terminal(mode);
-  zizivi::Console console(clock, keyboard, terminal, {.frames_per_second = 0});
+  zizivi::Console console(clock, keyboard, terminal);
   try {
     while (!bytes.empty()) {
       RunOneCall(console, bytes);

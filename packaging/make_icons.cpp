@@ -40,6 +40,7 @@ constexpr DotArea kIconArea{66, 0, kIconAreaWidthPx, kIconAreaHeightPx};
 
 class ScreenAt final : public Display {
  public:
+  int frames_per_second() const override { return 0; }  // every change
   explicit ScreenAt(ShowTimeMs at_ms) : at_ms_(at_ms) {}
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     if (at_ms <= at_ms_) screen_ = screen;
@@ -55,7 +56,7 @@ RgbImage LogoPicture() {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{kPictureAtMs + kRippleCycleMs, Key{' ', 0}}});
   ScreenAt display(kPictureAtMs);
-  Console console(clock, keyboard, display, {0});
+  Console console(clock, keyboard, display);
   RunShow(console);
   RgbImage picture;
   RenderScreen(*display.screen(), /*cursor_blink_on=*/false, picture);

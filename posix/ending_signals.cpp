@@ -7,22 +7,35 @@ namespace zizivi::posix {
 
 namespace {
 
-// Linux's signals whose default action is to end the process (signal(7):
-// "Term" and "Core"), but for SIGKILL.
-constexpr std::array kClassicEndingSignals = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-    SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+// The signals POSIX gives a default action of ending the process ("T" and
+// "A" in <signal.h>), but for SIGKILL.
+constexpr std::array kPosixEndingSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 };
+
+#if __linux__
+// Linux's own that end the process too (signal(7)): a stack fault of the
+// coprocessor, I/O possible, power failing. (On the BSDs SIGIO is ignored by
+// default and these others do not exist; their own, such as SIGEMT, would go
+// in a list of theirs.)
+constexpr std::array kSystemEndingSignals = {SIGSTKFLT, SIGIO, SIGPWR};
+#else
+constexpr std::array<int, 0> kSystemEndingSignals = {};
+#endif
 
 constexpr std::size_t kMostSignals = 128;
 
 struct SignalList {
   SignalList() {
-    for (int s : kClassicEndingSignals) signals[count++] = s;
-    // SIGRTMIN is known only at run time: the C library keeps the first
-    // few real-time signals for itself.
+    for (int s : kPosixEndingSignals) signals[count++] = s;
+    for (int s : kSystemEndingSignals) signals[count++] = s;
+#ifdef SIGRTMIN
+    // The real-time signals, where the system has them (an option of
+    // POSIX's; macOS has none). SIGRTMIN is known only at run time: the C
+    // library keeps the first few for itself.
     for (int s = SIGRTMIN; s <= SIGRTMAX && count < signals.size(); ++s) signals[count++] = s;
+#endif
   }
   std::array<int, kMostSignals> signals{};
   std::size_t count = 0;

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+#include "posix/running_program.h"
 
 namespace zizivi {
 
@@ -52,13 +55,14 @@ std::string CheckModuleFile(const std::string& path, const char* package) {
 
 void* OpenProgramModule(const char* file_name, const char* package, std::string& error) {
   std::error_code read_error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", read_error);
+  const std::filesystem::path program = posix::RunningProgram(read_error);
   if (read_error) {
     error = "cannot find the program's folder: " + read_error.message();
     return nullptr;
   }
-  const std::string path =
-      (program.parent_path() / ZIZIVI_MODULE_DIR_FROM_PROGRAM / file_name).lexically_normal();
+  const std::string path = (program.parent_path() / ZIZIVI_MODULE_DIR_FROM_PROGRAM /
+                            (std::string(file_name) + ZIZIVI_MODULE_SUFFIX))
+                               .lexically_normal();
   if (!std::filesystem::exists(path, read_error)) {
     error = std::string("the ") + package + " package is not installed";
     return nullptr;

@@ -7,7 +7,8 @@
 
 namespace zizivi {
 
-// Loads `file_name` from the program's own module folder, found relative to
+// Loads `file_name` (without the system's suffix for modules, such as .so)
+// from the program's own module folder, found relative to
 // the running program (the installed folders' relation, which the build tree
 // repeats), never on a search path or in the working directory, so nothing
 // outside can change what is loaded. Returns the handle, or nullptr with why

@@ -41,9 +41,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-CastWriter::CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode,
+CastWriter::CastWriter(SafeFile& file, int frames_per_second, int64_t unix_time_s, ColourMode mode,
                        std::vector<CastMarker> markers)
-    : file_(file), player_({mode}), markers_(std::move(markers)) {
+    : Recorder(frames_per_second), file_(file), player_({mode}), markers_(std::move(markers)) {
   line_ = "{\"version\": 2, \"width\": " + std::to_string(kColumns) +
           ", \"height\": " + std::to_string(kRows) +
           ", \"timestamp\": " + std::to_string(unix_time_s) + ", \"title\": ";

@@ -23,11 +23,12 @@ struct CastMarker {
 
 class CastWriter final : public Recorder {
  public:
-  // `unix_time_s`: when the recording was made, for the header; `mode`: the
-  // colours the player's terminal is sent; `markers`, in time order, are
-  // written among the output at their times.
-  CastWriter(SafeFile& file, int64_t unix_time_s, ColourMode mode = ColourMode::kTrueColour,
-             std::vector<CastMarker> markers = {});
+  // `frames_per_second`: the most frames a second it is given; `unix_time_s`:
+  // when the recording was made, for the header; `mode`: the colours the
+  // player's terminal is sent; `markers`, in time order, are written among
+  // the output at their times.
+  CastWriter(SafeFile& file, int frames_per_second, int64_t unix_time_s,
+             ColourMode mode = ColourMode::kTrueColour, std::vector<CastMarker> markers = {});
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;

@@ -37,8 +37,8 @@ int BitsForColours(int count) {
 
 }  // namespace
 
-GifWriter::GifWriter(SafeFile& file, bool loop, PictureShape shape)
-    : file_(file), shape_(shape), size_(RecordedPictureSize(shape)) {
+GifWriter::GifWriter(SafeFile& file, int frames_per_second, bool loop, PictureShape shape)
+    : Recorder(frames_per_second), file_(file), shape_(shape), size_(RecordedPictureSize(shape)) {
   int error = 0;
   gif_ = EGifOpen(this, &GifWriter::AppendEncoded, &error);
   if (gif_ == nullptr) throw file_.Error("out of memory");

@@ -21,7 +21,9 @@ namespace zizivi {
 class GifWriter final : public Recorder {
  public:
   // `loop`: play forever instead of once, stopping on the last picture.
-  GifWriter(SafeFile& file, bool loop, PictureShape shape = PictureShape::kDots);
+  // At most `frames_per_second` frames a second are given to it.
+  GifWriter(SafeFile& file, int frames_per_second, bool loop,
+            PictureShape shape = PictureShape::kDots);
   ~GifWriter() override;
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;

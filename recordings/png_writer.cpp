@@ -32,8 +32,9 @@ std::string EncodePng(const RgbImage& picture, const SafeFile& file) {
 
 }  // namespace
 
-PngWriter::PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms, PictureShape shape)
-    : file_(file), still_at_ms_(still_at_ms), shape_(shape) {}
+PngWriter::PngWriter(SafeFile& file, int frames_per_second, std::optional<ShowTimeMs> still_at_ms,
+                     PictureShape shape)
+    : Recorder(frames_per_second), file_(file), still_at_ms_(still_at_ms), shape_(shape) {}
 
 void PngWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
   if (still_at_ms_ && at_ms > *still_at_ms_) return;

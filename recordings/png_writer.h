@@ -15,9 +15,10 @@ namespace zizivi {
 
 class PngWriter final : public Recorder {
  public:
-  // `still_at_ms`: the last frame presented at or before that show time;
-  // none: the final screen.
-  PngWriter(SafeFile& file, std::optional<ShowTimeMs> still_at_ms,
+  // `still_at_ms`: the last frame presented at or before that show time,
+  // frames coming at most `frames_per_second` a second; none: the final
+  // screen.
+  PngWriter(SafeFile& file, int frames_per_second, std::optional<ShowTimeMs> still_at_ms,
             PictureShape shape = PictureShape::kDots);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;

@@ -38,6 +38,7 @@ class ProgressDisplay final : public Display {
  public:
   ProgressDisplay(Display& recorder, ProgressLine& progress)
       : recorder_(recorder), progress_(progress) {}
+  int frames_per_second() const override { return recorder_.frames_per_second(); }
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     recorder_.Present(screen, at_ms);
     progress_.Update(at_ms);

@@ -42,7 +42,7 @@ class ActTimes final : public ActListener {
 ShowTimeline RecordedShowTimeline(ShowTimeMs key_at_ms) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
-  NullDisplay display;
+  NullDisplay display(60);  // as a terminal is paced; pacing never moves the show's clock
   Console console(clock, keyboard, display);
   ShowTimeline timeline;
   ActTimes acts(clock, timeline);
@@ -72,8 +72,7 @@ RecordingReport WriteRecording(const RecordingSettings& settings, OpenVideoEncod
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
-  Console console(clock, keyboard, display,
-                  {format->paces_frames ? settings.frames_per_second : 0});
+  Console console(clock, keyboard, display);
   const int exit_code = RunShow(console);
   console.PresentNow();
   progress.Clear();

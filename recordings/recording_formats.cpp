@@ -39,19 +39,21 @@ std::vector<VideoChapter> VideoChaptersOf(const ShowTimeline& timeline) {
 
 std::unique_ptr<Recorder> OpenCast(SafeFile& file, const RecordingSettings& settings,
                                    const ShowTimeline& timeline, OpenVideoEncoder) {
-  return std::make_unique<CastWriter>(file, static_cast<int64_t>(std::time(nullptr)),
-                                      CastColourMode(settings.colour_choice),
-                                      CastMarkersOf(timeline));
+  return std::make_unique<CastWriter>(
+      file, settings.frames_per_second, static_cast<int64_t>(std::time(nullptr)),
+      CastColourMode(settings.colour_choice), CastMarkersOf(timeline));
 }
 
 std::unique_ptr<Recorder> OpenGif(SafeFile& file, const RecordingSettings& settings,
                                   const ShowTimeline&, OpenVideoEncoder) {
-  return std::make_unique<GifWriter>(file, settings.loop, settings.shape);
+  return std::make_unique<GifWriter>(file, settings.frames_per_second, settings.loop,
+                                     settings.shape);
 }
 
 std::unique_ptr<Recorder> OpenPng(SafeFile& file, const RecordingSettings& settings,
                                   const ShowTimeline&, OpenVideoEncoder) {
-  return std::make_unique<PngWriter>(file, settings.still_at_ms, settings.shape);
+  return std::make_unique<PngWriter>(file, settings.frames_per_second, settings.still_at_ms,
+                                     settings.shape);
 }
 
 std::unique_ptr<Recorder> OpenVideo(VideoFormat format, SafeFile& file,
@@ -76,12 +78,12 @@ std::unique_ptr<Recorder> OpenWebm(SafeFile& file, const RecordingSettings& sett
 }
 
 const RecordingFormat kFormats[] = {
-    {".cast", "asciinema", RecordingOptions({kColour, kFps}), {}, true, OpenCast},
-    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, true, OpenGif},
-    {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, true, OpenPng},
-    {".mp4", "H.264, 2 x 2 pixels a dot", RecordingOptions({kAspect, kFps}), {}, false, OpenMp4},
+    {".cast", "asciinema", RecordingOptions({kColour, kFps}), {}, OpenCast},
+    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, OpenGif},
+    {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, OpenPng},
+    {".mp4", "H.264, 2 x 2 pixels a dot", RecordingOptions({kAspect, kFps}), {}, OpenMp4},
     {".webm", "VP9, or AV1 with --codec av1", RecordingOptions({kAspect, kFps, kCodec}),
-     kWebmCodecs, false, OpenWebm},
+     kWebmCodecs, OpenWebm},
 };
 
 }  // namespace

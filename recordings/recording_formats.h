@@ -52,12 +52,9 @@ struct RecordingFormat {
   unsigned options;       // the RecordingOptions it takes
   // With kCodec: the codecs it may be written in, the default first.
   std::span<const char* const> codecs;
-  // Whether the console presents it at most --fps frames a second, as it
-  // would a terminal; if not, it is shown every change and takes its frames
-  // itself.
-  bool paces_frames;
   // Its writer, writing into `file` the show that runs as `timeline` says;
-  // videos are encoded by `open_video`'s encoders.
+  // videos are encoded by `open_video`'s encoders. The writer says how it
+  // wants frames paced.
   std::unique_ptr<Recorder> (*open)(SafeFile& file, const RecordingSettings& settings,
                                     const ShowTimeline& timeline, OpenVideoEncoder open_video);
 

@@ -9,7 +9,7 @@
 namespace zizivi {
 
 // The module's file and the function it exports.
-inline constexpr char kVideoModuleFile[] = "zizivi97-video.so";
+inline constexpr char kVideoModuleFile[] = "zizivi97-video";
 // Numbered: a module built for another interface is refused when loaded.
 inline constexpr char kVideoModuleEntryName[] = "zizivi97_video_encoder_functions_2";
 

@@ -60,7 +60,8 @@ bool SafeVideoFile::Guarded(Step step) {
 VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
                          PictureShape shape, std::vector<VideoChapter> chapters,
                          OpenVideoEncoder open_encoder)
-    : file_(file),
+    : Recorder(0),
+      file_(file),
       video_file_(file),
       format_(format),
       shape_(shape),

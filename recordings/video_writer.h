@@ -38,8 +38,8 @@ class SafeVideoFile final : public VideoFile {
 
 class VideoWriter final : public Recorder {
  public:
-  // The console must present every change (no frame pacing of its own):
-  // the frames are taken from those pictures at the video's frame times.
+  // It asks the console for every change (no frame pacing of its own): the
+  // frames are taken from those pictures at the video's frame times.
   // In the dots' shape a player is told to show the picture 4:3 all the
   // same; in the monitor's, the pixels are square.
   VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second, PictureShape shape,

@@ -21,8 +21,11 @@ constexpr ShowTimeMs kKeyPollMs = 10;
 
 }  // namespace
 
-Console::Console(Clock& clock, Keyboard& keyboard, Display& display, ConsoleSettings settings)
-    : clock_(clock), keyboard_(keyboard), display_(display), settings_(settings) {}
+Console::Console(Clock& clock, Keyboard& keyboard, Display& display)
+    : clock_(clock),
+      keyboard_(keyboard),
+      display_(display),
+      frames_per_second_(display.frames_per_second()) {}
 
 void Console::MoveCursor(uint8_t column, uint8_t row) {
   screen_.MoveCursor(column, row);
@@ -155,7 +158,7 @@ void Console::PresentIfDue() {
   const ShowTimeMs now = clock_.NowMs();
   if (now < next_frame_ms_ && !mode_reset_pending_) return;
   Present(now);
-  const int fps = settings_.frames_per_second;
+  const int fps = frames_per_second_;
   if (fps > 0) {
     const ShowTimeMs next_slot = now * fps / 1000 + 1;
     next_frame_ms_ = (next_slot * 1000 + fps - 1) / fps;

@@ -13,19 +13,14 @@
 
 namespace zizivi {
 
-struct ConsoleSettings {
-  // Most frames a second the display is given; 0 presents at every point
-  // where show time passes. A change waits for the next frame slot, and
-  // changes between two slots are shown together: pacing never slows the
-  // show's clock.
-  // The first frame after a mode reset starts a new picture and is given at
-  // once, so each act is seen exactly when it begins.
-  int frames_per_second = 60;
-};
-
+// Frames are paced as the display asks (Display::frames_per_second): a
+// change waits for the next frame slot, and changes between two slots are
+// shown together; pacing never slows the show's clock. The first frame after
+// a mode reset starts a new picture and is given at once, so each act is
+// seen exactly when it begins.
 class Console {
  public:
-  Console(Clock& clock, Keyboard& keyboard, Display& display, ConsoleSettings settings = {});
+  Console(Clock& clock, Keyboard& keyboard, Display& display);
 
   const TextScreen& screen() const { return screen_; }
 
@@ -70,7 +65,7 @@ class Console {
   Clock& clock_;
   Keyboard& keyboard_;
   Display& display_;
-  ConsoleSettings settings_;
+  const int frames_per_second_;  // as the display asked
   TextScreen screen_;
   std::deque<uint8_t> key_codes_;
   bool break_noted_ = false;

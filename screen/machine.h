@@ -46,6 +46,10 @@ class Display {
   virtual ~Display() = default;
   // Shows the screen as it stands at show time `at_ms`.
   virtual void Present(const TextScreen& screen, ShowTimeMs at_ms) = 0;
+  // The pacing this display wants: at most this many frames a second, or 0
+  // for a present at every point where show time passes (a display that
+  // takes its own frames, or looks at each). The console keeps to it.
+  virtual int frames_per_second() const = 0;
 };
 
 }  // namespace zizivi

@@ -48,7 +48,12 @@ class ScriptedKeyboard final : public Keyboard {
 
 class NullDisplay final : public Display {
  public:
+  explicit NullDisplay(int frames_per_second) : frames_per_second_(frames_per_second) {}
   void Present(const TextScreen&, ShowTimeMs) override {}
+  int frames_per_second() const override { return frames_per_second_; }
+
+ private:
+  int frames_per_second_;
 };
 
 }  // namespace zizivi

@@ -5,46 +5,41 @@
 #include <charconv>
 #include <system_error>
 
+#include "screen/pc_scan_codes.h"
+
 namespace zizivi {
 
 namespace {
 
 constexpr char kEscape = '\x1b';
 
-// PC scan codes of the extended keys.
-namespace scan {
-constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kCentre = 76, kRight = 77,
-                  kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59,
-                  kF6 = 64, kF11 = 133, kF12 = 134, kShiftTab = 15, kCtrlSpace = 3;
-}
-
 // The key a sequence ending in a letter names (CSI or SS3 with that final).
 std::optional<uint8_t> ScanCodeForFinalLetter(char final_byte) {
   switch (final_byte) {
     case 'A':
-      return scan::kUp;
+      return scan_code::kUp;
     case 'B':
-      return scan::kDown;
+      return scan_code::kDown;
     case 'C':
-      return scan::kRight;
+      return scan_code::kRight;
     case 'D':
-      return scan::kLeft;
+      return scan_code::kLeft;
     case 'E':
-      return scan::kCentre;
+      return scan_code::kCentre;
     case 'H':
-      return scan::kHome;
+      return scan_code::kHome;
     case 'F':
-      return scan::kEnd;
+      return scan_code::kEnd;
     case 'P':
-      return scan::kF1;
+      return scan_code::kF1;
     case 'Q':
-      return scan::kF1 + 1;
+      return scan_code::kF1 + 1;
     case 'R':
-      return scan::kF1 + 2;
+      return scan_code::kF1 + 2;
     case 'S':
-      return scan::kF1 + 3;
+      return scan_code::kF1 + 3;
     case 'Z':
-      return scan::kShiftTab;
+      return scan_code::kShiftTab;
     default:
       return std::nullopt;
   }
@@ -55,27 +50,27 @@ std::optional<uint8_t> ScanCodeForTildeNumber(int number) {
   switch (number) {
     case 1:
     case 7:
-      return scan::kHome;
+      return scan_code::kHome;
     case 2:
-      return scan::kInsert;
+      return scan_code::kInsert;
     case 3:
-      return scan::kDelete;
+      return scan_code::kDelete;
     case 4:
     case 8:
-      return scan::kEnd;
+      return scan_code::kEnd;
     case 5:
-      return scan::kPageUp;
+      return scan_code::kPageUp;
     case 6:
-      return scan::kPageDown;
+      return scan_code::kPageDown;
     case 23:
-      return scan::kF11;
+      return scan_code::kF11;
     case 24:
-      return scan::kF12;
+      return scan_code::kF12;
     default:
       break;
   }
-  if (number >= 11 && number <= 15) return static_cast<uint8_t>(scan::kF1 + number - 11);
-  if (number >= 17 && number <= 21) return static_cast<uint8_t>(scan::kF6 + number - 17);
+  if (number >= 11 && number <= 15) return static_cast<uint8_t>(scan_code::kF1 + number - 11);
+  if (number >= 17 && number <= 21) return static_cast<uint8_t>(scan_code::kF6 + number - 17);
   return std::nullopt;
 }
 
@@ -101,11 +96,7 @@ void KeyParser::Feed(std::string_view bytes, int64_t now_ms) {
 
 std::optional<Key> KeyParser::TakeKey(int64_t now_ms) {
   if (pending_length_ > 0 && now_ms >= pending_since_ms_ + EscapeTimeoutMs()) FlushPending();
-  if (key_count_ == 0) return std::nullopt;
-  const Key key = keys_[first_key_];
-  first_key_ = (first_key_ + 1) % kKeysKept;
-  --key_count_;
-  return key;
+  return keys_.Take();
 }
 
 std::optional<int64_t> KeyParser::PendingDeadlineMs() const {
@@ -163,7 +154,7 @@ void KeyParser::FeedControlSequenceByte(char byte, int64_t now_ms) {
     return;
   }
   if (pending_length_ == 3 && pending_[2] == '[') {
-    if (byte >= 'A' && byte <= 'E') PushExtended(static_cast<uint8_t>(scan::kF1 + byte - 'A'));
+    if (byte >= 'A' && byte <= 'E') PushExtended(static_cast<uint8_t>(scan_code::kF1 + byte - 'A'));
     if (IsFinalByte(byte)) {
       ClearPending();
     } else {
@@ -255,7 +246,7 @@ void KeyParser::ClearPending() {
 void KeyParser::PushOrdinary(uint8_t byte) {
   switch (byte) {
     case 0:  // Ctrl-Space: extended on the PC
-      PushExtended(scan::kCtrlSpace);
+      PushExtended(scan_code::kCtrlSpace);
       return;
     case '\n':  // Enter, after the tty's CR-to-NL translation
       Push({13, 0});
@@ -269,9 +260,7 @@ void KeyParser::PushOrdinary(uint8_t byte) {
 }
 
 void KeyParser::Push(Key key) {
-  if (key_count_ == kKeysKept) return;  // full: the key is lost, as on the PC
-  keys_[(first_key_ + key_count_) % kKeysKept] = key;
-  ++key_count_;
+  keys_.Add(key);
 }
 
 }  // namespace zizivi

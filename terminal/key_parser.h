@@ -2,8 +2,8 @@
 // Bytes typed at a terminal, turned into keys as the PC keyboard gives them:
 // ordinary keys as their code, cursor and function keys as code 0 with the
 // key's scan code. Pure: the caller feeds bytes with the time they came.
-// Like the PC's keyboard buffer it holds 15 keys and drops those that come
-// while it is full, so a paste of any size costs no memory.
+// It holds the keys of a KeyQueue and drops those that come while it is
+// full, so a paste of any size costs no memory.
 //
 // The terminal's answers to the program's questions come in among the keys.
 // A control sequence is read by its grammar (ESC [, parameter bytes 0x30 to
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include "screen/key_queue.h"
 #include "screen/machine.h"
 
 namespace zizivi {
@@ -39,7 +40,7 @@ class KeyParser {
   // answer on in pieces): it waits this long before it is the Escape key.
   static constexpr int64_t kEscapeTimeoutAwaitingAnswerMs = 400;
   // Keys waiting to be taken, at most.
-  static constexpr std::size_t kKeysKept = 15;
+  static constexpr std::size_t kKeysKept = KeyQueue::kMostKeys;
   // Of a control sequence, this many bytes are looked at; a longer one is
   // still read to its end, and dropped unless it is an answer.
   static constexpr std::size_t kSequenceBytesKept = 256;
@@ -76,9 +77,7 @@ class KeyParser {
   void PushExtended(uint8_t scan_code) { Push({0, scan_code}); }
   void Push(Key key);
 
-  std::array<Key, kKeysKept> keys_{};  // a ring: the oldest at first_key_
-  std::size_t first_key_ = 0;
-  std::size_t key_count_ = 0;
+  KeyQueue keys_;
   // An escape sequence begun but not ended: its first bytes, and how long
   // it is in all.
   std::array<char, kSequenceBytesKept> pending_{};

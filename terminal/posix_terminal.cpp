@@ -2,13 +2,12 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "posix/poll_with_mask.h"
 #include "terminal/monotonic_ns.h"
 #include "terminal/terminal_signals.h"
 
@@ -16,23 +15,13 @@ namespace zizivi {
 
 namespace {
 
-// Delays end within this of their deadline; the kernel's default allows 50 us.
-constexpr unsigned long kTimerSlackNs = 10'000;
-
 timespec ToTimespec(int64_t ns) {
   return {static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
 }
 
 }  // namespace
 
-PosixTerminal::PosixTerminal(TtyState& tty)
-    : tty_(tty), deadline_timer_fd_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK)) {
-  prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
-}
-
-PosixTerminal::~PosixTerminal() {
-  if (deadline_timer_fd_ >= 0) close(deadline_timer_fd_);
-}
+PosixTerminal::PosixTerminal(TtyState& tty) : tty_(tty) {}
 
 int64_t PosixTerminal::NowNs() {
   return MonotonicNs();
@@ -46,9 +35,9 @@ bool PosixTerminal::WaitUntilNs(int64_t deadline_ns, bool until_writable) {
   const int output_fd = until_writable && !gone_ ? tty_.nonblocking_output_fd() : -1;
   pollfd watched[4] = {{terminal_signals::WakeFd(), POLLIN, 0},
                        {gone_ ? -1 : tty_.input_fd(), POLLIN, 0},
-                       {deadline_timer_fd_, POLLIN, 0},
+                       {deadline_timer_.fd(), POLLIN, 0},
                        {output_fd, POLLOUT, 0}};
-  const int ready = ppoll(watched, 4, &timeout, nullptr);
+  const int ready = posix::PollWithMask(watched, 4, &timeout, nullptr);
   if (ready == 0) return false;
   if (ready < 0) return true;  // a signal: a resume may have left keys waiting
   if (watched[0].revents & POLLIN) terminal_signals::DrainWake();
@@ -136,22 +125,17 @@ void PosixTerminal::Gone() {
   raise(SIGHUP);
 }
 
-// The kernel lets a ppoll timeout end late by a thousandth of the wait
-// (5.5 ms on the title's hold), beyond the timer slack set above; a timer on
-// the absolute deadline keeps to the slack. ppoll's own timeout stays as the
-// fallback. An expiry not yet read would wake the next wait at once, so it is
-// cleared by arming again for a new deadline.
+// The kernel lets a poll's timeout end late by a thousandth of the wait
+// (5.5 ms on the title's hold); a timer on the absolute deadline keeps to its
+// slack. The poll's own timeout stays as the fallback. An expiry not yet read
+// would wake the next wait at once, so it is cleared by arming again for a
+// new deadline.
 void PosixTerminal::ArmDeadlineTimer(int64_t deadline_ns) {
   // A wait that ended early (an answer, a key) is taken up again for the
   // same deadline: the timer still runs for it.
-  if (deadline_timer_fd_ < 0 || deadline_ns == armed_deadline_ns_) return;
+  if (deadline_ns == armed_deadline_ns_) return;
   armed_deadline_ns_ = deadline_ns;
-  uint64_t expiries = 0;
-  while (read(deadline_timer_fd_, &expiries, sizeof expiries) > 0) {
-  }
-  itimerspec at{};
-  at.it_value = ToTimespec(deadline_ns);
-  timerfd_settime(deadline_timer_fd_, TFD_TIMER_ABSTIME, &at, nullptr);
+  deadline_timer_.Arm(deadline_ns);
 }
 
 }  // namespace zizivi

@@ -3,6 +3,7 @@
 // on keys and signals, the tty's reads and writes, and the signal handlers'
 // notes.
 
+#include "posix/deadline_timer.h"
 #include "terminal/session_ports.h"
 #include "terminal/tty_state.h"
 
@@ -11,7 +12,6 @@ namespace zizivi {
 class PosixTerminal final : public MonotonicClock, public TerminalLine, public SignalEvents {
  public:
   explicit PosixTerminal(TtyState& tty);
-  ~PosixTerminal();
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
@@ -35,7 +35,7 @@ class PosixTerminal final : public MonotonicClock, public TerminalLine, public S
   void ArmDeadlineTimer(int64_t deadline_ns);
 
   TtyState& tty_;
-  int deadline_timer_fd_ = -1;  // -1: waits end by ppoll's own timeout
+  posix::DeadlineTimer deadline_timer_;
   int64_t armed_deadline_ns_ = -1;
   bool gone_ = false;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "show/show.h"
+#include "terminal/character_set.h"
 #include "terminal/colour_detection.h"
 #include "terminal/posix_terminal.h"
 #include "terminal/terminal_session.h"
@@ -48,6 +49,9 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   const ColourDecision colours = ChooseColourMode(
       environment, ReadTerminalCapabilities(environment.term), settings.colour_choice);
   if (std::string why = CheckTerminal(*tty, colours); !why.empty()) return Refuse(why);
+  const LocaleCharacterSet locale = LocaleOfThisProcess();
+  const Utf8Verdict locale_says = Utf8FromCodeset(locale.codeset);
+  if (locale_says == Utf8Verdict::kNo) return Refuse(LocaleRefusal(locale));
 
   const terminal_signals::RestoreTarget target{tty->input_fd(), tty->output_fd(),
                                                tty->nonblocking_output_fd(), tty->saved()};
@@ -61,10 +65,17 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   TerminalSession session({machine, machine, machine}, colours.mode,
                           tty->Size().value_or(TerminalSize{kColumns, kRows}),
                           settings.frames_per_second, settings.placement);
+  if (locale_says == Utf8Verdict::kUnclear) {
+    if (const Utf8Probe probe = session.ProbeUtf8(); probe.verdict == Utf8Verdict::kNo) {
+      tty->Restore();
+      terminal_signals::Uninstall();
+      return Refuse(TerminalRefusal(probe.cells));
+    }
+  }
   Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
-    Console console(session, session, session, {settings.frames_per_second});
+    Console console(session, session, session);
     outcome.exit_code = RunShow(console, ShowSettings{settings.loop});
     console.PresentNow();
     session.FinishFrames();

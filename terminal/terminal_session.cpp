@@ -32,8 +32,35 @@ TerminalSession::TerminalSession(Ports ports, ColourMode colour_mode, TerminalSi
       placement_(placement),
       size_(size),
       tallest_rows_(size.rows),
+      frames_per_second_(frames_per_second),
       frame_interval_ns_(frames_per_second > 0 ? kNsPerS / frames_per_second : 0) {
   Resize(size);
+}
+
+Utf8Probe TerminalSession::ProbeUtf8() {
+  const std::optional<CursorReport> before = AskCursorPosition("");
+  if (!before) return {};
+  const std::optional<CursorReport> after = AskCursorPosition(kUtf8ProbeGlyph);
+  Send(EraseUtf8Probe(*before));
+  return after ? Utf8FromCursorMove(*before, *after) : Utf8Probe{};
+}
+
+// Keys typed meanwhile stay for the show; a report that comes too late is
+// still taken as one, never as a key.
+std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view written_first) {
+  keys_.AwaitCursorReport();
+  cursor_report_owed_ = true;
+  NoteAnswersOwed();
+  Send(std::string(written_first) + std::string(kAskCursorPosition));
+  const int64_t until_ns = clock_.NowNs() + kCursorReportWithinNs;
+  std::optional<CursorReport> report;
+  while (!report && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
+    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
+    report = keys_.TakeCursorReport();
+  }
+  cursor_report_owed_ = false;
+  NoteAnswersOwed();
+  return report;
 }
 
 void TerminalSession::Start() {
@@ -199,7 +226,7 @@ void TerminalSession::TakeAnswers() {
 // An answer arriving after the program has gone would be typed at the
 // shell: the way out reads those still owed first.
 void TerminalSession::NoteAnswersOwed() {
-  keys_.SetAwaitingAnswer(flow_.awaiting_answer());
+  keys_.SetAwaitingAnswer(flow_.awaiting_answer() || cursor_report_owed_);
   line_.SetAnswersOwed(flow_.Owed());
 }
 

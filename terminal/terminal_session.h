@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "screen/machine.h"
+#include "terminal/character_set.h"
 #include "terminal/flow_control.h"
 #include "terminal/key_parser.h"
 #include "terminal/session_ports.h"
@@ -27,11 +28,18 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
     TerminalLine& line;
     SignalEvents& signals;
   };
-  // `frames_per_second` as the console is given: repaints keep to it too.
+  // At most `frames_per_second` frames (0: every change); repaints keep to
+  // it too.
   TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second,
                   ScreenPlacement placement = ScreenPlacement::kCentred);
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Before the show: writes a glyph and asks the terminal where its cursor
+  // went, to see whether it decodes UTF-8, then takes the glyph away.
+  // Unclear when the terminal does not say within kCursorReportWithinNs.
+  Utf8Probe ProbeUtf8();
+  static constexpr int64_t kCursorReportWithinNs = 1'000'000'000;
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
@@ -46,6 +54,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   std::optional<Key> TakeKey() override;
   bool TakeBreak() override;
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  int frames_per_second() const override { return frames_per_second_; }
 
  private:
   void HandleSignals();
@@ -57,6 +66,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void SendHeldFrameIfFree();
   void SendFrame(std::string_view frame_bytes);
   void TakeAnswers();
+  std::optional<CursorReport> AskCursorPosition(std::string_view written_first);
   void NoteAnswersOwed();
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
@@ -88,6 +98,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // takes output, so a slow line never holds up the show's clock.
   std::string unsent_;
   std::size_t unsent_from_ = 0;
+  int frames_per_second_;
   int64_t frame_interval_ns_ = 0;
   std::array<char, 64 * 1024> input_bytes_{};
   bool read_this_round_ = false;
@@ -98,6 +109,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // What the terminal shows is in doubt (a resize, a resume): the screen is
   // sent whole at the next frame slot.
   bool repaint_due_ = false;
+  bool cursor_report_owed_ = false;
   bool input_open_ = true;
   bool output_open_ = true;
   bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "posix/ending_signals.h"
+#include "posix/poll_with_mask.h"
 #include "screen/outcome.h"
 #include "terminal/key_parser.h"
 #include "terminal/monotonic_ns.h"
@@ -182,7 +183,11 @@ sigset_t WritingSignals() {
 
 bool Install(const RestoreTarget& target) {
   int wake[2];
-  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  if (pipe(wake) != 0) return false;
+  for (int fd : wake) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, O_NONBLOCK);
+  }
   stack_t stack{};
   stack.ss_sp = alternate_stack;
   stack.ss_size = sizeof alternate_stack;
@@ -297,7 +302,7 @@ void WaitUntilWritable(int fd) {
   sigprocmask(SIG_BLOCK, nullptr, &waiting);
   for (int s : posix::EndingSignals()) sigdelset(&waiting, s);
   pollfd room{fd, POLLOUT, 0};
-  ppoll(&room, 1, nullptr, &waiting);
+  posix::PollWithMask(&room, 1, nullptr, &waiting);
 }
 
 TerminalWriteGuard::TerminalWriteGuard() {

@@ -21,6 +21,8 @@ class BrowserCanvas final : public Display {
 
   // Shows the screen from the next animation frame on, until the next call.
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  // The browser draws at the display's rate, 60 a second on most screens.
+  int frames_per_second() const override { return 60; }
 
  private:
   static int OnAnimationFrame(double page_time_ms, void* self);

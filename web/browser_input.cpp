@@ -25,24 +25,20 @@ BrowserInput::BrowserInput() {
 }
 
 void BrowserInput::Start() {
-  keys_.clear();
-  break_pressed_ = false;
+  keys_.Clear();
   stopped_ = false;
 }
 
 void BrowserInput::PressPointerKey() {
-  if (!stopped_) Add(kPointerKey);
+  if (!stopped_) keys_.Add(kPointerKey);
 }
 
 std::optional<Key> BrowserInput::TakeKey() {
-  if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.Take();
 }
 
 bool BrowserInput::TakeBreak() {
-  return std::exchange(break_pressed_, false);
+  return keys_.TakeBreak();
 }
 
 // Held keys repeat as the keyboard's typematic does.
@@ -52,17 +48,13 @@ EM_BOOL BrowserInput::OnKeyDown(int, const EmscriptenKeyboardEvent* event, void*
   const BrowserKeyPress press{event->key,           event->code,        event->ctrlKey != 0,
                               event->shiftKey != 0, event->altKey != 0, event->metaKey != 0};
   if (IsCtrlBreak(press)) {
-    input.break_pressed_ = true;
+    input.keys_.NoteBreak();
     return EM_TRUE;
   }
   const std::optional<Key> key = PcKeyForBrowserKey(press);
   if (!key) return EM_FALSE;
-  input.Add(*key);
+  input.keys_.Add(*key);
   return LeftToBrowser(press.key) ? EM_FALSE : EM_TRUE;
-}
-
-void BrowserInput::Add(Key key) {
-  if (keys_.size() < kMaxWaitingKeys) keys_.push_back(key);
 }
 
 }  // namespace zizivi

@@ -4,9 +4,9 @@
 
 #include <emscripten/html5.h>
 
-#include <deque>
 #include <optional>
 
+#include "screen/key_queue.h"
 #include "screen/machine.h"
 
 namespace zizivi {
@@ -28,12 +28,8 @@ class BrowserInput final : public Keyboard {
 
  private:
   static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self);
-  void Add(Key key);
 
-  static constexpr std::size_t kMaxWaitingKeys = 64;
-
-  std::deque<Key> keys_;
-  bool break_pressed_ = false;
+  KeyQueue keys_;
   bool stopped_ = false;
 };
 

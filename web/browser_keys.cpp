@@ -3,6 +3,7 @@
 #include <array>
 
 #include "screen/cp437.h"
+#include "screen/pc_scan_codes.h"
 #include "screen/utf8.h"
 
 namespace zizivi {
@@ -17,11 +18,17 @@ struct NamedKey {
 // Keys without an ASCII code: 0, then these scan codes. With Num Lock off
 // the number pad's keys are named as these too.
 constexpr std::array<NamedKey, 22> kExtendedScanCodes = {{
-    {"F1", 59},        {"F2", 60},         {"F3", 61},   {"F4", 62},        {"F5", 63},
-    {"F6", 64},        {"F7", 65},         {"F8", 66},   {"F9", 67},        {"F10", 68},
-    {"F11", 133},      {"F12", 134},       {"Home", 71}, {"ArrowUp", 72},   {"PageUp", 73},
-    {"ArrowLeft", 75}, {"ArrowRight", 77}, {"End", 79},  {"ArrowDown", 80}, {"PageDown", 81},
-    {"Insert", 82},    {"Delete", 83},
+    {"F1", scan_code::FunctionKey(1)},   {"F2", scan_code::FunctionKey(2)},
+    {"F3", scan_code::FunctionKey(3)},   {"F4", scan_code::FunctionKey(4)},
+    {"F5", scan_code::FunctionKey(5)},   {"F6", scan_code::FunctionKey(6)},
+    {"F7", scan_code::FunctionKey(7)},   {"F8", scan_code::FunctionKey(8)},
+    {"F9", scan_code::FunctionKey(9)},   {"F10", scan_code::FunctionKey(10)},
+    {"F11", scan_code::FunctionKey(11)}, {"F12", scan_code::FunctionKey(12)},
+    {"Home", scan_code::kHome},          {"ArrowUp", scan_code::kUp},
+    {"PageUp", scan_code::kPageUp},      {"ArrowLeft", scan_code::kLeft},
+    {"ArrowRight", scan_code::kRight},   {"End", scan_code::kEnd},
+    {"ArrowDown", scan_code::kDown},     {"PageDown", scan_code::kPageDown},
+    {"Insert", scan_code::kInsert},      {"Delete", scan_code::kDelete},
 }};
 
 // Named keys with an ASCII code of their own.
@@ -31,8 +38,6 @@ constexpr std::array<NamedKey, 4> kControlCodes = {{
     {"Backspace", 8},
     {"Tab", 9},
 }};
-
-constexpr uint8_t kShiftTabScanCode = 15;
 
 template <typename Table>
 const NamedKey* Find(const Table& table, std::string_view key) {
@@ -65,7 +70,7 @@ std::optional<Key> CtrlCharacter(char32_t character) {
 
 std::optional<Key> PcKeyForBrowserKey(const BrowserKeyPress& press) {
   if (press.alt || press.meta) return std::nullopt;
-  if (press.key == "Tab" && press.shift) return Key{0, kShiftTabScanCode};
+  if (press.key == "Tab" && press.shift) return Key{0, scan_code::kShiftTab};
   if (const NamedKey* extended = Find(kExtendedScanCodes, press.key)) {
     return Key{0, extended->code};
   }

@@ -45,6 +45,7 @@ class FrameKeeper final : public Display {
  public:
   explicit FrameKeeper(std::vector<ShowTimeMs> at_ms)
       : at_ms_(std::move(at_ms)), kept_(at_ms_.size()) {}
+  int frames_per_second() const override { return 0; }  // every change
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     for (std::size_t index = 0; index < at_ms_.size(); ++index) {
       if (at_ms <= at_ms_[index]) kept_[index] = screen;
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{kKeyAtMs, Key{' ', 0}, false}});
   FrameKeeper frames({kTitleAtMs, kLogoAtMs});
-  Console console(clock, keyboard, frames, ConsoleSettings{.frames_per_second = 0});
+  Console console(clock, keyboard, frames);
   if (RunShow(console) != 0) {
     std::fprintf(stderr, "zizivi_page_pictures: the show did not end normally\n");
     return 1;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "screen/cp437.h"
+#include "screen/pc_scan_codes.h"
 
 namespace zizivi {
 
@@ -16,11 +17,17 @@ struct KeyCode {
 
 // Keys without an ASCII code: 0, then these scan codes.
 constexpr std::array<KeyCode, 22> kExtendedScanCodes = {{
-    {SDLK_F1, 59},     {SDLK_F2, 60},     {SDLK_F3, 61},   {SDLK_F4, 62},   {SDLK_F5, 63},
-    {SDLK_F6, 64},     {SDLK_F7, 65},     {SDLK_F8, 66},   {SDLK_F9, 67},   {SDLK_F10, 68},
-    {SDLK_F11, 133},   {SDLK_F12, 134},   {SDLK_HOME, 71}, {SDLK_UP, 72},   {SDLK_PAGEUP, 73},
-    {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},  {SDLK_END, 79},  {SDLK_DOWN, 80}, {SDLK_PAGEDOWN, 81},
-    {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+    {SDLK_F1, scan_code::FunctionKey(1)},   {SDLK_F2, scan_code::FunctionKey(2)},
+    {SDLK_F3, scan_code::FunctionKey(3)},   {SDLK_F4, scan_code::FunctionKey(4)},
+    {SDLK_F5, scan_code::FunctionKey(5)},   {SDLK_F6, scan_code::FunctionKey(6)},
+    {SDLK_F7, scan_code::FunctionKey(7)},   {SDLK_F8, scan_code::FunctionKey(8)},
+    {SDLK_F9, scan_code::FunctionKey(9)},   {SDLK_F10, scan_code::FunctionKey(10)},
+    {SDLK_F11, scan_code::FunctionKey(11)}, {SDLK_F12, scan_code::FunctionKey(12)},
+    {SDLK_HOME, scan_code::kHome},          {SDLK_UP, scan_code::kUp},
+    {SDLK_PAGEUP, scan_code::kPageUp},      {SDLK_LEFT, scan_code::kLeft},
+    {SDLK_RIGHT, scan_code::kRight},        {SDLK_END, scan_code::kEnd},
+    {SDLK_DOWN, scan_code::kDown},          {SDLK_PAGEDOWN, scan_code::kPageDown},
+    {SDLK_INSERT, scan_code::kInsert},      {SDLK_DELETE, scan_code::kDelete},
 }};
 
 // Keys with an ASCII code of their own.
@@ -45,24 +52,22 @@ struct KeypadKey {
   uint8_t scan_code;
 };
 constexpr std::array<KeypadKey, 11> kKeypad = {{
-    {SDLK_KP_7, '7', 71},
-    {SDLK_KP_8, '8', 72},
-    {SDLK_KP_9, '9', 73},
-    {SDLK_KP_4, '4', 75},
+    {SDLK_KP_7, '7', scan_code::kHome},
+    {SDLK_KP_8, '8', scan_code::kUp},
+    {SDLK_KP_9, '9', scan_code::kPageUp},
+    {SDLK_KP_4, '4', scan_code::kLeft},
     {SDLK_KP_5, '5', 0},
-    {SDLK_KP_6, '6', 77},
-    {SDLK_KP_1, '1', 79},
-    {SDLK_KP_2, '2', 80},
-    {SDLK_KP_3, '3', 81},
-    {SDLK_KP_0, '0', 82},
-    {SDLK_KP_PERIOD, '.', 83},
+    {SDLK_KP_6, '6', scan_code::kRight},
+    {SDLK_KP_1, '1', scan_code::kEnd},
+    {SDLK_KP_2, '2', scan_code::kDown},
+    {SDLK_KP_3, '3', scan_code::kPageDown},
+    {SDLK_KP_0, '0', scan_code::kInsert},
+    {SDLK_KP_PERIOD, '.', scan_code::kDelete},
 }};
 
 // The US layout's shifted symbols, as the BIOS knows them.
 constexpr std::string_view kUnshifted = "`1234567890-=[]\\;',./";
 constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
-
-constexpr uint8_t kShiftTabScanCode = 15;
 
 template <typename Table>
 const auto* Find(const Table& table, SDL_Keycode key) {
@@ -100,7 +105,7 @@ std::optional<Key> PrintableKey(SDL_Keycode key, uint16_t modifiers) {
 std::optional<Key> PcKeyFor(const SDL_Keysym& keysym) {
   const SDL_Keycode key = keysym.sym;
   const uint16_t modifiers = keysym.mod;
-  if (key == SDLK_TAB && (modifiers & KMOD_SHIFT)) return Key{0, kShiftTabScanCode};
+  if (key == SDLK_TAB && (modifiers & KMOD_SHIFT)) return Key{0, scan_code::kShiftTab};
   if (const auto* extended = Find(kExtendedScanCodes, key)) return Key{0, extended->code};
   if (const auto* control = Find(kControlCodes, key)) return Key{control->code};
   if (const auto* keypad = Find(kKeypad, key)) {

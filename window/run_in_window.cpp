@@ -32,7 +32,8 @@ Outcome RunInWindow(const WindowSettings& settings) {
                            : VgaWindow::Open(settings.scale, error);
   if (!window) return Outcome::Failed(exit_code::kBadEnvironment, error);
   WindowClock clock(*window);
-  Console console(clock, *window, *window, ConsoleSettings{settings.frames_per_second});
+  window->SetFramesPerSecond(settings.frames_per_second);
+  Console console(clock, *window, *window);
   const int show_exit_code = RunShow(console, ShowSettings{settings.loop});
   if (window->close_requested()) return Outcome::Ended(show_exit_code);
   console.PresentNow();

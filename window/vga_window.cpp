@@ -216,22 +216,18 @@ void VgaWindow::HandleEventsUntil(SteadyTime deadline) {
 }
 
 std::optional<Key> VgaWindow::TakeKey() {
-  if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return keys_.Take();
 }
 
 bool VgaWindow::TakeBreak() {
-  return std::exchange(break_pressed_, false);
+  return keys_.TakeBreak();
 }
 
 void VgaWindow::ForgetInput() {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
-  keys_.clear();
-  break_pressed_ = false;
+  keys_.Clear();
 }
 
 bool VgaWindow::CursorBlinkOn(SteadyTime now) const {
@@ -344,13 +340,13 @@ void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym, bool repeat) {
     return;
   }
   if (IsCtrlBreak(keysym)) {
-    break_pressed_ = true;
+    keys_.NoteBreak();
     input_arrived_ = true;
     return;
   }
   const std::optional<Key> key = PcKeyFor(keysym);
   if (!key) return;
-  if (keys_.size() < kMaxWaitingKeys) keys_.push_back(*key);
+  keys_.Add(*key);
   input_arrived_ = true;
 }
 

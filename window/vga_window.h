@@ -5,11 +5,11 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "screen/key_queue.h"
 #include "screen/machine.h"
 #include "screen/text_screen.h"
 #include "vga/sharp_scaling.h"
@@ -35,6 +35,9 @@ class VgaWindow final : public Keyboard, public Display {
 
   // Shows the screen from now on, until the next call.
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
+  // At most this many frames a second (--fps), as a terminal is given them.
+  int frames_per_second() const override { return frames_per_second_; }
+  void SetFramesPerSecond(int frames_per_second) { frames_per_second_ = frames_per_second; }
 
   // Handles the window's events until `deadline`, or until a key, a
   // Ctrl-Break or a close request arrives.
@@ -61,9 +64,8 @@ class VgaWindow final : public Keyboard, public Display {
   void HandleKeyDown(const SDL_Keysym& keysym, bool repeat);
   void ToggleFullScreen();
 
-  static constexpr std::size_t kMaxWaitingKeys = 64;
-
   int scale_;
+  int frames_per_second_ = 60;
   Input input_;
   std::unique_ptr<SdlSession> session_;
   SteadyTime opened_at_;
@@ -72,8 +74,7 @@ class VgaWindow final : public Keyboard, public Display {
   RgbImage image_;
   RgbImage prescaled_;  // image_ scaled up by the texture's whole factors
   bool texture_current_ = false;
-  std::deque<Key> keys_;
-  bool break_pressed_ = false;
+  KeyQueue keys_;
   bool close_requested_ = false;
   bool input_arrived_ = false;
 };

@@ -11,7 +11,7 @@
 namespace zizivi {
 
 // The module's file and the function it exports.
-inline constexpr char kWindowModuleFile[] = "zizivi97-window.so";
+inline constexpr char kWindowModuleFile[] = "zizivi97-window";
 inline constexpr char kWindowModuleEntryName[] = "zizivi97_run_in_window";
 // Only plain C types cross between the two: the entry returns the exit code
 // and writes why it failed, if it did, into `error` (a terminated string of

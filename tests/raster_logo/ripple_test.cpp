@@ -21,7 +21,7 @@ using testing::VirtualConsole;
 constexpr ShowTimeMs kCycleMs = 630;
 constexpr ShowTimeMs kStepMs = 5;
 static_assert(kRippleCycleMs == kCycleMs && kRippleStepMs == kStepMs);
-constexpr ConsoleSettings kEveryFrame{0};
+constexpr int kEveryFrame = 0;
 
 struct RippleStep {
   const char* name;

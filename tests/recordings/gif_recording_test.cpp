@@ -221,7 +221,7 @@ TEST_F(RecordingTest, MonitorShapeFrameWithMoreColoursThanATableKeepsTheDotsExac
 
   {
     SafeFile file(PathIn("colours.gif"));
-    GifWriter writer(file, false, PictureShape::kMonitor);
+    GifWriter writer(file, 60, false, PictureShape::kMonitor);
     writer.Present(screen, 0);
     writer.Finish(100);
     file.Commit();

@@ -22,7 +22,7 @@ const TextScreen& ShowFrames::ShownAt(ShowTimeMs at_ms) const {
 }
 
 ShowFrames RunShowFrames(ShowTimeMs key_at_ms, int frames_per_second) {
-  VirtualConsole vc({KeyAt(key_at_ms)}, ConsoleSettings{frames_per_second});
+  VirtualConsole vc({KeyAt(key_at_ms)}, frames_per_second);
   EXPECT_EQ(RunShow(vc.console), 0);
   vc.console.PresentNow();
   return {std::move(vc.display.frames), vc.clock.NowMs()};

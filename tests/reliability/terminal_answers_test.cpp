@@ -97,7 +97,10 @@ TEST_P(AnswerTiming, AnswersAreNeverKeysAndNeverFreezeOrOutliveTheShow) {
   ASSERT_TRUE(title_at) << "no title";
   const auto logo_at = show.WaitForScreenAt(&ShowsLogo, kActLimit);
   ASSERT_TRUE(logo_at) << "no logo";
-  EXPECT_LT(*logo_at - *title_at, kLogoAfterTitle + 1500ms) << "the logo came late";
+  const auto logo_late =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*logo_at - *title_at - kLogoAfterTitle);
+  RecordProperty("logo_late_ms", std::to_string(logo_late.count()));
+  EXPECT_LT(logo_late, 1500ms) << "the logo came late";
   EXPECT_FALSE(show.WaitForScreen(&ShowsCredits, kTwoCycles)) << "the logo ended with no key";
   show.Type("x");
   EXPECT_TRUE(show.WaitForScreen(&ShowsCredits, kActLimit)) << "no credits after the key";
@@ -152,6 +155,14 @@ void KeyThenCredits(ShowInPty& show) {
   show.Type("x");
 }
 
+// Alt-[ and Alt-O look like the start of an answer, which comes right
+// after them: they are keys all the same, and end the logo.
+template <char kSecond>
+void AltKey(ShowInPty& show) {
+  ASSERT_FALSE(show.WaitForScreen(&ShowsCredits, kTwoCycles)) << "the logo ended with no key";
+  show.Type(std::string("\x1b") + kSecond);
+}
+
 void CtrlC(ShowInPty& show) {
   show.Type("\x03");
 }
@@ -185,6 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
     RealPty, AnswersAtTheEnd,
     ::testing::Values(EndingCase{"Credits", &KeyThenCredits, 0, kLocalMs},
                       EndingCase{"CreditsOnASlowLine", &KeyThenCredits, 0, 300},
+                      EndingCase{"AltBracketThenCredits", &AltKey<'['>, 0, kLocalMs},
+                      EndingCase{"AltOThenCredits", &AltKey<'O'>, 0, kLocalMs},
                       EndingCase{"CtrlC", &CtrlC, 255, kLocalMs},
                       EndingCase{"CtrlCOnASlowLine", &CtrlC, 255, 300},
                       EndingCase{"CtrlCTwice", &CtrlCTwice, 255, kLocalMs},

@@ -146,8 +146,8 @@ class OvershootingClock final : public Clock {
 TEST(ConsoleDelay, RunsOfShortDelaysDoNotDriftWithTheOvershootOfEachWait) {
   OvershootingClock clock;
   ScriptedKeyboard keyboard(clock, {});
-  NullDisplay display;
-  Console console(clock, keyboard, display, {.frames_per_second = 0});
+  NullDisplay display(0);
+  Console console(clock, keyboard, display);
   for (int i = 0; i < 20 * 126; ++i) console.Delay(5);
   EXPECT_EQ(clock.NowMs(), 20 * 630 + 1);
 }

@@ -143,7 +143,7 @@ bool LooksAlike(const TextScreen& a, const TextScreen& b) {
   return true;
 }
 
-constexpr ConsoleSettings kEveryFrame{0};
+constexpr int kEveryFrame = 0;
 constexpr ShowSettings kLoop{true};
 constexpr ShowTimeMs kLoopLogoMs = kLoopRippleCycles * kRippleCycleMs;
 
@@ -168,7 +168,10 @@ class WakingClock final : public Clock {
 // A looping show on that clock, every frame presented.
 struct LoopConsole {
   explicit LoopConsole(std::vector<ScriptedKey> script)
-      : clock(WakeTimes(script)), keyboard(clock, script), console(clock, keyboard, display, {0}) {}
+      : clock(WakeTimes(script)),
+        keyboard(clock, script),
+        display(0),
+        console(clock, keyboard, display) {}
   static std::vector<ShowTimeMs> WakeTimes(const std::vector<ScriptedKey>& script) {
     std::vector<ShowTimeMs> times;
     for (const ScriptedKey& entry : script) times.push_back(entry.at_ms);

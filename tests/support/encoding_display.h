@@ -31,6 +31,7 @@ class EncodingDisplay final : public Display {
     if (frame_seen_) frame_seen_(bytes, at_ms);
   }
 
+  int frames_per_second() const override { return 60; }  // as the terminal's
   TerminalEncoder& encoder() { return encoder_; }
 
   int64_t frames = 0;

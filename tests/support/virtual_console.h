@@ -17,15 +17,23 @@ struct PresentedFrame {
 
 class KeepingDisplay final : public Display {
  public:
+  // Paced as a terminal would be, or at 0 every change.
+  explicit KeepingDisplay(int frames_per_second = 60) : frames_per_second_(frames_per_second) {}
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     frames.push_back({at_ms, screen});
   }
+  int frames_per_second() const override { return frames_per_second_; }
   std::vector<PresentedFrame> frames;
+
+ private:
+  int frames_per_second_;
 };
 
 struct VirtualConsole {
-  explicit VirtualConsole(std::vector<ScriptedKey> script = {}, ConsoleSettings settings = {})
-      : keyboard(clock, std::move(script)), console(clock, keyboard, display, settings) {}
+  explicit VirtualConsole(std::vector<ScriptedKey> script = {}, int frames_per_second = 60)
+      : keyboard(clock, std::move(script)),
+        display(frames_per_second),
+        console(clock, keyboard, display) {}
 
   VirtualClock clock;
   ScriptedKeyboard keyboard;

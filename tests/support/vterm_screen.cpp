@@ -78,6 +78,11 @@ VtermScreen::VtermScreen(int rows, int columns) : vterm_(vterm_new(rows, columns
   vterm_output_set_callback(vterm_, &VtermCallbacks::Answer, this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+  Reset();
+}
+
+// The character set is taken up when the terminal is reset.
+void VtermScreen::Reset() {
   vterm_screen_reset(screen_, 1);
   SetVgaPalette(vterm_obtain_state(vterm_));
   // Bold makes the 8 colours bright, as on the Linux console.
@@ -103,6 +108,11 @@ std::string VtermScreen::TakeAnswers() {
 
 void VtermScreen::Feed(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
+}
+
+void VtermScreen::SetUtf8(bool on) {
+  vterm_set_utf8(vterm_, on ? 1 : 0);
+  Reset();
 }
 
 void VtermScreen::Resize(int rows, int columns) {

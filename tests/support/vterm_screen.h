@@ -21,6 +21,9 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void Feed(std::string_view bytes);
+  // Off: every byte is a character of its own, as in a terminal set to an
+  // 8-bit character set (Latin-1), not UTF-8. The terminal is reset.
+  void SetUtf8(bool on);
   // The terminal's window made this size; what it showed is kept where it fits.
   void Resize(int rows, int columns);
   int rows() const;
@@ -46,6 +49,7 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
 
  private:
   friend struct VtermCallbacks;
+  void Reset();
   VTerm* vterm_;
   ::VTermScreen* screen_;
   bool cursor_visible_ = true;

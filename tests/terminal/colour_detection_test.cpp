@@ -163,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Looked up in a child, which a hang would not take the test down with.
 TEST(TerminfoLookup, AnEntryThatIsNotAFileIsUnknownAndDoesNotHang) {
   namespace fs = std::filesystem;
-  char pattern[] = "/tmp/zizivi-terminfo-XXXXXX";
-  const fs::path dir = mkdtemp(pattern);
+  const zizivi::testing::TempFolder dir("terminfo");
   fs::create_directories(dir / "x");
   ASSERT_EQ(mkfifo((dir / "x" / "xfifo").c_str(), 0600), 0);
   fs::create_directories(dir / "x" / "xfolder");
@@ -174,7 +173,7 @@ TEST(TerminfoLookup, AnEntryThatIsNotAFileIsUnknownAndDoesNotHang) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      setenv("TERMINFO", dir.c_str(), 1);
+      setenv("TERMINFO", dir.path().c_str(), 1);
       _exit(ReadTerminalCapabilities(term).known ? 1 : 0);
     }
     int status = 0;
@@ -192,7 +191,6 @@ TEST(TerminfoLookup, AnEntryThatIsNotAFileIsUnknownAndDoesNotHang) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "taken as a known entry";
   }
-  fs::remove_all(dir);
 }
 
 TEST(TerminfoLookup, NoEntryIsUnknown) {

@@ -109,6 +109,7 @@ std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int row
 // send any.
 class CheckingDisplay final : public Display {
  public:
+  int frames_per_second() const override { return 60; }  // as the terminal's
   explicit CheckingDisplay(ColourMode mode) : encoder_({mode}) {}
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
@@ -213,7 +214,7 @@ TEST_P(EncoderOnRandomShows, TerminalShowsTheModelAfterEveryFrame) {
   CheckingDisplay display(GetParam().mode);
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {});
-  Console console(clock, keyboard, display, {60});
+  Console console(clock, keyboard, display);
   RunRandomShow(console, GetParam().seed, 3000);
   EXPECT_GT(display.frames, 100);
 }
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EncoderOnRandomShows,
 TextScreen RunWholeShow(Display& display) {
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {testing::KeyAt(8000)});
-  Console console(clock, keyboard, display, {60});
+  Console console(clock, keyboard, display);
   EXPECT_EQ(RunShow(console), 0);
   console.PresentNow();
   return console.screen();
@@ -493,6 +494,7 @@ std::string CompareMoved(const VtermScreen& placed, const VtermScreen& reference
 // corner, as small as what fits of it.
 class PlacedDisplay final : public Display {
  public:
+  int frames_per_second() const override { return 60; }  // as the terminal's
   PlacedDisplay(ColourMode mode, int columns, int rows)
       : options_(OptionsForTerminal(mode, columns, rows, ScreenPlacement::kCentred)),
         placed_encoder_(options_),
@@ -502,8 +504,15 @@ class PlacedDisplay final : public Display {
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     const TerminalFrame frame = CaptureFrame(screen);
-    placed_.Feed(placed_encoder_.Encode(frame));
-    reference_.Feed(reference_encoder_.Encode(frame));
+    const std::string& placed_bytes = placed_encoder_.Encode(frame);
+    const std::string& reference_bytes = reference_encoder_.Encode(frame);
+    // Only the first frame paints the field: a later one costs what it
+    // costs in the corner, but for longer cursor positions.
+    if (frames > 0) {
+      ASSERT_LE(placed_bytes.size(), 2 * reference_bytes.size() + 64) << "at " << at_ms << " ms";
+    }
+    placed_.Feed(placed_bytes);
+    reference_.Feed(reference_bytes);
     const int left = options_.left_margin, top = options_.top_margin;
     ASSERT_EQ(CompareMoved(placed_, reference_, left, top), "") << "at " << at_ms << " ms";
     ASSERT_EQ(testing::CompareWithBlackField(placed_, left, top), "") << "at " << at_ms << " ms";

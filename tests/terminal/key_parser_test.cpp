@@ -179,9 +179,10 @@ TEST(KeyParserReplies, DeviceAttributesRepliesAreTakenOutAtEverySplit) {
   }
 }
 
-// A paste of any size: the first 15 keys wait, the rest are lost as on the
-// PC, and once keys are taken there is room again.
-TEST(KeyParserBuffer, KeepsFifteenKeysAndDropsWhatComesWhileFull) {
+// A paste of any size: the first keys wait, as many as the parser keeps, the
+// rest are lost (how many the show sees is the console's rule), and once
+// keys are taken there is room again.
+TEST(KeyParserBuffer, KeepsItsKeysAndDropsWhatComesWhileFull) {
   KeyParser parser;
   std::string paste;
   for (int i = 0; i < 100'000; ++i) paste += static_cast<char>('a' + i % 26);
@@ -189,7 +190,11 @@ TEST(KeyParserBuffer, KeepsFifteenKeysAndDropsWhatComesWhileFull) {
   parser.Feed("\x1b[A", 0);
   std::vector<Key> keys;
   while (const auto key = parser.TakeKey(0)) keys.push_back(*key);
-  EXPECT_EQ(Describe(keys), "97 98 99 100 101 102 103 104 105 106 107 108 109 110 111");
+  std::vector<Key> first_keys;
+  for (std::size_t i = 0; i < KeyParser::kKeysKept; ++i) {
+    first_keys.push_back({static_cast<uint8_t>('a' + i % 26), 0});
+  }
+  EXPECT_EQ(Describe(keys), Describe(first_keys));
   parser.Feed("\x1b[Bz", 0);
   keys.clear();
   while (const auto key = parser.TakeKey(0)) keys.push_back(*key);

@@ -112,6 +112,16 @@ std::optional<std::size_t> ScriptedTerminal::Read(std::span<char> into) {
 // picture); their time on the line is what the moments are taken by.
 void ScriptedTerminal::Take(std::string_view bytes) {
   screen_.Feed(bytes);
+  // Of libvterm's answers only the cursor reports are passed on: device
+  // attributes are answered as set up above.
+  const std::string answers = screen_.TakeAnswers();
+  for (std::size_t at = answers.find("\x1b["); cursor_report_latency_ms_ && at != std::string::npos;
+       at = answers.find("\x1b[", at + 1)) {
+    const std::size_t end = answers.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && answers[end] == 'R') {
+      TypeAt(NowMs() + *cursor_report_latency_ms_, answers.substr(at, end + 1 - at));
+    }
+  }
   const std::size_t looked_from = output_.size() - std::min(output_.size(), kQuery.size() - 1);
   output_ += bytes;
   std::size_t carried = output_.size() - bytes.size();

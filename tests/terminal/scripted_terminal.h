@@ -37,6 +37,9 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   void Answers(int64_t latency_ms, int64_t line_bytes_per_s, bool split = false);
   // Typed in the same read as the first answer at or after `at_ms`.
   void TypeWithAnswer(int64_t at_ms, std::string bytes);
+  // Whether the terminal answers a cursor position question (ESC [ 6 n), as
+  // libvterm does, `latency_ms` after it; it does not as set up.
+  void ReportsCursor(int64_t latency_ms) { cursor_report_latency_ms_ = latency_ms; }
 
   int64_t NowNs() override { return now_ns_; }
   // Ends at the deadline, or at the first scripted event before it (after a
@@ -97,6 +100,7 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   std::vector<Written> writes_;
   std::string output_;
   std::optional<int64_t> answer_latency_ms_;
+  std::optional<int64_t> cursor_report_latency_ms_;
   int64_t line_bytes_per_s_ = 0;
   bool split_answers_ = false;
   double line_free_at_ms_ = 0;

@@ -31,7 +31,7 @@ TerminalSession MakeSession(ScriptedTerminal& terminal, int frames_per_second = 
 void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 60) {
   TerminalSession session = MakeSession(terminal, frames_per_second);
   session.Start();
-  Console console(session, session, session, {frames_per_second});
+  Console console(session, session, session);
   RunShow(console);
   console.PresentNow();
   session.FinishFrames();
@@ -316,7 +316,7 @@ TEST(SessionFlowControlSilent, ATerminalThatNeverAnswersGetsEveryFrame) {
   VirtualConsole vc(script);
   EncodingDisplay display;
   display.keep_output = true;
-  Console console(vc.clock, vc.keyboard, display, {60});
+  Console console(vc.clock, vc.keyboard, display);
   RunShow(console);
   console.PresentNow();
   const std::string expected =
@@ -337,6 +337,64 @@ TEST(SessionFlowControlSilent, ATerminalThatNeverAnswersGetsEveryFrame) {
   }
   EXPECT_LE(queries, writes_in_first_3_s);
 }
+
+// Before the show, whether the terminal decodes UTF-8: one glyph written
+// after what the line held, the cursor asked for before and after it, the
+// glyph taken away again. Keys typed meanwhile stay for the show.
+struct ProbeCase {
+  const char* name;
+  bool decodes_utf8;
+  std::optional<int64_t> report_latency_ms;  // none: never answers
+  const char* on_the_line;                   // before the cursor
+  Utf8Verdict expected;
+  int cells;
+};
+void PrintTo(const ProbeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionUtf8Probe : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(SessionUtf8Probe, AsksTheTerminalWhereOneGlyphTookTheCursor) {
+  const ProbeCase& c = GetParam();
+  ScriptedTerminal terminal;
+  terminal.screen().SetUtf8(c.decodes_utf8);
+  terminal.screen().Feed(std::string("\x1b[3;1H") + c.on_the_line);
+  if (c.report_latency_ms) terminal.ReportsCursor(*c.report_latency_ms);
+  terminal.TypeAt(1, "x");
+  TerminalSession session = MakeSession(terminal);
+
+  const Utf8Probe probe = session.ProbeUtf8();
+  EXPECT_EQ(probe.verdict, c.expected);
+  EXPECT_EQ(probe.cells, c.cells);
+  // However the terminal answers, the start waits at most a question's time
+  // for each of the two questions.
+  EXPECT_LE(terminal.NowMs(), 2 * TerminalSession::kCursorReportWithinNs / 1'000'000);
+  const std::string line = c.on_the_line;
+  for (int column = 1; column <= kColumns; ++column) {
+    const char32_t expected = column <= static_cast<int>(line.size()) ? line[column - 1] : U' ';
+    ASSERT_EQ(terminal.screen().Glyph(column, 3), expected) << "column " << column;
+  }
+  const std::optional<Key> key = session.TakeKey();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->code, 'x');
+  EXPECT_EQ(session.TakeKey(), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionUtf8Probe,
+    ::testing::Values(
+        ProbeCase{"Utf8", true, 30, "", Utf8Verdict::kYes, 1},
+        ProbeCase{"Utf8AfterText", true, 30, "$ printf abc; zizivi97", Utf8Verdict::kYes, 1},
+        ProbeCase{"EightBit", false, 30, "", Utf8Verdict::kNo, 2},
+        ProbeCase{"EightBitAfterText", false, 30, "abc", Utf8Verdict::kNo, 2},
+        ProbeCase{"NoAnswer", true, std::nullopt, "abc", Utf8Verdict::kUnclear, 0},
+        // At the right edge the cursor does not move on: it says nothing.
+        ProbeCase{"AtTheRightEdge", false, 30,
+                  "0123456789012345678901234567890123456789012345678901234567890123456789"
+                  "012345678",
+                  Utf8Verdict::kUnclear, 0}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zizivi::testing

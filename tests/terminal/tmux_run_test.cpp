@@ -523,6 +523,41 @@ TEST(RealTerminalLooping, PlaysRoundAfterRoundUntilCtrlC) {
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_flag},#{wrap_flag},#{alternate_on}")), "1,1,0");
 }
 
+// Under the C locale (as over ssh), the program asks the terminal whether
+// it decodes UTF-8: tmux does, so the show runs; the question's glyph and
+// answers leave no trace, neither on the line the shell had written nor
+// typed at the shell afterwards.
+TEST(RealTerminalCLocale, AUtf8TerminalGetsTheShowAndNoTraceOfTheQuestion) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  pane.Start(80, 25,
+             ShowCommand(pane.dir(), "printf written-by-the-shell; LC_ALL=C " + kProgram +
+                                         "; timeout 1 cat >" + d + "/left-for-the-shell"));
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), 30s)) << pane.Screen();
+  pane.SendKeys("x");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 15s)), "124");  // timeout ended cat
+  EXPECT_EQ(ReadFile(pane.dir() / "left-for-the-shell"), "");
+  const std::string history = pane.History();
+  EXPECT_NE(history.find("line-before-the-show\nwritten-by-the-shell\n"), std::string::npos)
+      << history;
+  EXPECT_EQ(history.find("\u00e9"), std::string::npos) << history;
+}
+
+// A locale of another character set says the terminal is set to it too:
+// one line that says which variable to change, and nothing drawn.
+TEST(RealTerminalOtherLocale, IsRefusedWithTheVariableToChange) {
+  TmuxPane pane;
+  const std::string d = pane.dir().string();
+  pane.Start(80, 25,
+             "(LC_ALL= LC_CTYPE=en_US.ISO-8859-1 " + kProgram + ") 2>" + d + "/stderr; echo $? >" +
+                 d + "/status.tmp; mv " + d + "/status.tmp " + d + "/status; sleep 60");
+  EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "2");
+  EXPECT_EQ(ReadFile(pane.dir() / "stderr"),
+            "zizivi97: the locale's character set is ISO-8859-1 (LC_CTYPE=en_US.ISO-8859-1), but "
+            "the show draws in UTF-8: set LC_ALL=C.UTF-8 and a terminal that decodes UTF-8\n");
+  EXPECT_EQ(Trimmed(pane.Screen()), "");
+}
+
 // tmux's lock: a tmux client in the pane, its server told to lock with the
 // show. Locked, the client hands its terminal to the show; a key during the
 // logo goes on to the credits and ends the show, and tmux then unlocks and

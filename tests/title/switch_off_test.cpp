@@ -22,7 +22,7 @@ constexpr ShowTimeMs kFadeStepMs = 3;
 // On the black screen the show leaves before the effect, presenting at
 // every point where show time passes.
 struct SwitchOff : ::testing::Test {
-  SwitchOff() : vc({}, ConsoleSettings{.frames_per_second = 0}) {
+  SwitchOff() : vc({}, 0) {
     vc.console.ResetTextMode();
     vc.console.HideCursor();
     SwitchOffEffect(vc.console);

@@ -49,7 +49,7 @@ std::vector<CursorPosition> Expand(std::initializer_list<WritesDown> runs) {
 TEST(SidePanels, AreWrittenMarksAndSlogansFirstThenEachFrameWithItsHighlights) {
   VirtualClock clock;
   WriteStartLog log;
-  NullDisplay display;
+  NullDisplay display(60);
   Console console(clock, log, display);
   log.Watch(console.screen());
   DrawSidePanels(console);

@@ -177,6 +177,11 @@ class PlayerTest(unittest.TestCase):
             browser.click(*browser.centre_of("full"))
             self.wait_for_filling(browser, False)
             browser.click(view_x, view_y)
+            # The button from the keyboard: Tab to it, Enter, twice.
+            for filling in [True, False]:
+                self.tab_to(browser, "full")
+                browser.activate_focused_control()
+                self.wait_for_filling(browser, filling)
 
             self.wait_for_act(browser, "logo")
             self.assertEqual(browser.script("return document.getElementById('status').textContent"), HINT)
@@ -193,6 +198,15 @@ class PlayerTest(unittest.TestCase):
             browser.press("Space")
             self.assert_ends_with_credits(browser)
 
+    def tab_to(self, browser, control_id):
+        """Presses Tab until the control has the focus: it is one of the
+        page's few controls."""
+        for _ in range(4):
+            if browser.script("return document.activeElement.id") == control_id:
+                return
+            browser.press("Tab")
+        self.assertEqual(browser.script("return document.activeElement.id"), control_id)
+
     def wait_for_filling(self, browser, filling):
         browser.wait_for("return document.documentElement.classList.contains('filling') === arguments[0]",
                          "full screen" if filling else "no full screen", filling)
@@ -208,11 +222,7 @@ class PlayerTest(unittest.TestCase):
                                             "return [b.tagName, b.textContent, b.hidden]"),
                              ["BUTTON", "Play again", False])
             ended_at = browser.script("return window.zizivi97.frames.length")  # then the cursor blinks
-            for _ in range(3):
-                if browser.script("return document.activeElement.id") == "play":
-                    break
-                browser.press("Tab")
-            self.assertEqual(browser.script("return document.activeElement.id"), "play")
+            self.tab_to(browser, "play")
             browser.activate_focused_control()
 
             again_at = browser.wait_for("""
@@ -341,8 +351,11 @@ class PlayerTest(unittest.TestCase):
             self.wait_for_act(browser, "logo")
             self.assertEqual(browser.script("return document.getElementById('status').textContent"), HINT)
             browser.press("Space")
+            self.wait_for_act(browser, "credits")
+            self.assertEqual(browser.script("return document.getElementById('status').textContent"), "",
+                             "the hint stayed after the logo")
             browser.wait_for("return window.zizivi97.acts.length === 7", "the third round's title",
-                             timeout_s=ACT1_MS / 1000 + LOOP_CREDITS_MS / 1000 + browsers.WAIT_S)
+                             timeout_s=LOOP_CREDITS_MS / 1000 + browsers.WAIT_S)
             [(_, logo_ms), (_, credits_ms), (_, again_ms)] = acts()[-3:]
             self.assertEqual([act for act, _ in acts()[-3:]], ["logo", "credits", "title"])
             self.assertLess(credits_ms - logo_ms, 4 * CYCLE_MS + TIMING_DELTA_MS, "the key did not end the logo")

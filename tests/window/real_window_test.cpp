@@ -224,7 +224,7 @@ struct RoundPictures {
   }
 };
 RoundPictures LoopRoundPictures() {
-  testing::VirtualConsole vc({testing::BreakAt(kLoopRoundMs)}, ConsoleSettings{0});
+  testing::VirtualConsole vc({testing::BreakAt(kLoopRoundMs)}, 0);
   EXPECT_EQ(RunShow(vc.console, ShowSettings{true}), 255);
   const ShowTimeMs credits_ms = kAct1Ms + kLoopRippleCycles * kRippleCycleMs;
   RoundPictures pictures;

@@ -18,6 +18,19 @@ function watch(tab) {
   tab.on("requestfailed", (request) => messages.push("request failed: " + request.url()));
 }
 
+// Firefox ESR 140 (Debian 12 before its security updates) sets the viewport
+// but has no screen-orientation override, which puppeteer asks for beside it;
+// there the viewport is waited for instead.
+async function setViewport(viewport) {
+  try {
+    await page.setViewport(viewport);
+  } catch (error) {
+    if (!String(error.message).includes("unknown command emulation.setScreenOrientationOverride")) throw error;
+    await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h, {},
+                               viewport.width, viewport.height);
+  }
+}
+
 const commands = {
   async launch({width, height, home}) {
     browser = await puppeteer.launch({
@@ -26,10 +39,10 @@ const commands = {
     });
     [page] = await browser.pages();
     watch(page);
-    await page.setViewport({width, height});
+    await setViewport({width, height});
   },
   async viewport({width, height, ratio}) {
-    await page.setViewport({width, height, deviceScaleFactor: ratio || 1});
+    await setViewport({width, height, deviceScaleFactor: ratio || 1});
   },
   async open({url}) { await page.goto(url); },
   async script({code, args}) {

@@ -19,15 +19,13 @@ function watch(tab) {
 }
 
 // Firefox ESR 140 (Debian 12 before its security updates) sets the viewport
-// but has no screen-orientation override, which puppeteer asks for beside it;
-// there the viewport is waited for instead.
+// but has no screen-orientation override, which puppeteer asks for beside it.
+// The tests wait for the viewport they asked for in any case.
 async function setViewport(viewport) {
   try {
     await page.setViewport(viewport);
   } catch (error) {
     if (!String(error.message).includes("unknown command emulation.setScreenOrientationOverride")) throw error;
-    await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h, {},
-                               viewport.width, viewport.height);
   }
 }
 

@@ -10,7 +10,6 @@ namespace zizivi::scan_code {
 inline constexpr uint8_t kCtrlSpace = 3;  // Ctrl+2 on the PC; what terminals send for Ctrl+Space
 inline constexpr uint8_t kShiftTab = 15;
 inline constexpr uint8_t kF1 = 59;  // to F10 = 68, one after the other
-inline constexpr uint8_t kF6 = 64;
 inline constexpr uint8_t kF10 = 68;
 inline constexpr uint8_t kHome = 71;
 inline constexpr uint8_t kUp = 72;

@@ -31,13 +31,13 @@ std::optional<uint8_t> ScanCodeForFinalLetter(char final_byte) {
     case 'F':
       return scan_code::kEnd;
     case 'P':
-      return scan_code::kF1;
+      return scan_code::FunctionKey(1);
     case 'Q':
-      return scan_code::kF1 + 1;
+      return scan_code::FunctionKey(2);
     case 'R':
-      return scan_code::kF1 + 2;
+      return scan_code::FunctionKey(3);
     case 'S':
-      return scan_code::kF1 + 3;
+      return scan_code::FunctionKey(4);
     case 'Z':
       return scan_code::kShiftTab;
     default:
@@ -63,14 +63,15 @@ std::optional<uint8_t> ScanCodeForTildeNumber(int number) {
     case 6:
       return scan_code::kPageDown;
     case 23:
-      return scan_code::kF11;
+      return scan_code::FunctionKey(11);
     case 24:
-      return scan_code::kF12;
+      return scan_code::FunctionKey(12);
     default:
       break;
   }
-  if (number >= 11 && number <= 15) return static_cast<uint8_t>(scan_code::kF1 + number - 11);
-  if (number >= 17 && number <= 21) return static_cast<uint8_t>(scan_code::kF6 + number - 17);
+  // F1 to F5 are 11 to 15, F6 to F10 are 17 to 21.
+  if (number >= 11 && number <= 15) return scan_code::FunctionKey(number - 10);
+  if (number >= 17 && number <= 21) return scan_code::FunctionKey(number - 11);
   return std::nullopt;
 }
 
@@ -154,7 +155,7 @@ void KeyParser::FeedControlSequenceByte(char byte, int64_t now_ms) {
     return;
   }
   if (pending_length_ == 3 && pending_[2] == '[') {
-    if (byte >= 'A' && byte <= 'E') PushExtended(static_cast<uint8_t>(scan_code::kF1 + byte - 'A'));
+    if (byte >= 'A' && byte <= 'E') PushExtended(scan_code::FunctionKey(byte - 'A' + 1));
     if (IsFinalByte(byte)) {
       ClearPending();
     } else {

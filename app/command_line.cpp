@@ -82,8 +82,9 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
      "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
-     "record to FILE instead, in the format its name ends in: FORMATS; a video has "
-     "exactly --fps frames a second (70: the VGA's own refresh rate)"},
+     "record to FILE instead, in the format its name ends in: FORMATS; a video's "
+     "frames fall on --fps ticks a second (70: the VGA's own refresh rate), an AV1 "
+     "WebM's only on the ticks the picture changes"},
     {Kind::kValue, "--key-at", "MS", &Typed::key_at, nullptr,
      "with --record: show time in ms when the key ending the logo\n"
      "comes (default: three ripple cycles into it)"},

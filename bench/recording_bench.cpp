@@ -74,7 +74,7 @@ BENCHMARK_CAPTURE(RecordShow, Png, "show.png")->Apply(Lengths);
 // The video encoders run on one thread, so wall time is one core's time.
 BENCHMARK_CAPTURE(RecordShow, Mp4, "show.mp4")->Apply(Lengths);
 BENCHMARK_CAPTURE(RecordShow, Webm, "show.webm")->Apply(Lengths);
-BENCHMARK_CAPTURE(RecordShow, WebmAv1, "show.webm", "av1")->Apply(Lengths);
+BENCHMARK_CAPTURE(RecordShow, WebmVp9, "show.webm", "vp9")->Apply(Lengths);
 
 }  // namespace
 }  // namespace zizivi

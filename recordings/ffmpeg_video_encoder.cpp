@@ -120,6 +120,8 @@ struct FormatChoice {
   const char* muxer;
   const char* encoder;
   AVPixelFormat pixels;
+  // A key frame at each act's start, so a chapter jump shows a whole picture.
+  bool key_frame_each_act;
   // Encoder options, chosen for pictures of flat colour cells that mostly
   // stand still: see the README's table of sizes and speeds.
   std::vector<std::pair<const char*, const char*>> options;
@@ -129,20 +131,27 @@ struct FormatChoice {
 // The settings that keep every cell within a few colour levels, measured in
 // the README. x264's fastest preset with its arithmetic coder, B-frames and
 // 8 x 8 transforms back on is as small as its slower presets here, where
-// pictures hold still or change only colour. libaom finds the picture's
-// few colours and repeated glyphs with its screen-content tools (palette
-// mode, intra block copy); its real-time mode is quicker but leaves stale
-// blocks tens of levels off, so it runs its quickest good-quality speed with
-// the tools that find nothing in flat cells turned off. VP9's real-time mode,
-// tuned for screen content, keeps thin strokes.
+// pictures hold still or change only colour.
+//
+// libaom finds the picture's few colours and repeated glyphs with its
+// screen-content tools (palette mode, intra block copy). Real-time mode at
+// speed 6 is the quickest that keeps every block: from speed 7 it skips
+// blocks whose luma hardly changed and leaves magenta ones tens of levels
+// stale. Tools that
+// find nothing in flat cells are off, which makes it a quarter quicker. At a
+// higher CRF the ripple's small steps of colour drift past three levels.
+//
+// VP9's real-time mode, tuned for screen content, keeps thin strokes.
 FormatChoice ChoiceFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
       return {"mp4",
               "libx264",
               AV_PIX_FMT_YUV420P,
+              true,
               {{"preset", "ultrafast"},
-               {"x264-params", "cabac=1:bframes=3:8x8dct=1"},
+               // forced-idr: an act's key frame is one a player can start at
+               {"x264-params", "cabac=1:bframes=3:8x8dct=1:forced-idr=1"},
                {"crf", "18"},
                {"profile", "high"}},
               "movflags=+faststart"};
@@ -150,26 +159,27 @@ FormatChoice ChoiceFor(VideoFormat format) {
       return {"webm",
               "libaom-av1",
               AV_PIX_FMT_YUV444P,
-              {{"usage", "good"},
+              true,
+              {{"usage", "realtime"},
                {"cpu-used", "6"},
-               {"crf", "30"},
+               {"crf", "22"},
                {"b", "0"},
-               {"lag-in-frames", "0"},
                {"row-mt", "0"},
-               {"enable-restoration", "0"},
+               {"enable-tx64", "0"},
                {"enable-global-motion", "0"},
                {"enable-obmc", "0"},
-               {"enable-rect-partitions", "0"},
-               {"enable-ab-partitions", "0"},
-               {"enable-1to4-partitions", "0"},
+               {"enable-restoration", "0"},
                {"aom-params",
-                "tune-content=screen:enable-tpl-model=0:enable-warped-motion=0:"
-                "enable-keyframe-filtering=0"}},
+                "tune-content=screen:coeff-cost-upd-freq=3:mode-cost-upd-freq=3:"
+                "mv-cost-upd-freq=3"}},
               ""};
     case VideoFormat::kWebmVp9:
       return {"webm",
               "libvpx-vp9",
               AV_PIX_FMT_YUV444P,
+              // Its real-time key frames come out coarse, and the credits held
+              // after one stayed seven levels off.
+              false,
               {{"deadline", "realtime"},
                {"cpu-used", "7"},
                {"crf", "27"},
@@ -302,7 +312,7 @@ struct FfmpegVideoEncoder::Ffmpeg {
 };
 
 FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile& file)
-    : ffmpeg_(std::make_unique<Ffmpeg>(file)) {
+    : ffmpeg_(std::make_unique<Ffmpeg>(file)), timing_(FrameTimingOf(settings.format)) {
   // Failures come back as errors and are reported in one line of our own.
   av_log_set_level(AV_LOG_QUIET);
   Ffmpeg& f = *ffmpeg_;
@@ -387,6 +397,13 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(f.scaler, bt709, /*srcRange full=*/1, bt709, /*dstRange full=*/0, 0,
                            1 << 16, 1 << 16);
+
+  if (choice.key_frame_each_act) {
+    for (const VideoChapter& chapter : settings.chapters) {
+      // The first tick at or after the act's start.
+      key_frame_ticks_.push_back((chapter.start_ms * frames_per_second + 999) / 1000);
+    }
+  }
 }
 
 FfmpegVideoEncoder::~FfmpegVideoEncoder() = default;
@@ -399,17 +416,24 @@ void FfmpegVideoEncoder::AddFrame(const RgbImage& picture) {
   const int source_stride[1] = {picture.width_px * 3};
   sws_scale(f.scaler, source, source_stride, 0, picture.height_px, f.frame->data,
             f.frame->linesize);
-  SendFrame(/*end_of_stream=*/false);
+  SendFrameAt(ticks_++);
 }
 
 void FfmpegVideoEncoder::RepeatFrame() {
   if (frames_ == 0) throw std::logic_error("a repeated frame before the first one");
-  SendFrame(/*end_of_stream=*/false);
+  if (timing_ == FrameTiming::kOnChange) {
+    ++ticks_;
+    repeat_unsent_ = true;
+    return;
+  }
+  SendFrameAt(ticks_++);
 }
 
 void FfmpegVideoEncoder::Finish() {
   Ffmpeg& f = *ffmpeg_;
-  SendFrame(/*end_of_stream=*/true);
+  // The last picture is held to the last tick, so the video lasts as long.
+  if (repeat_unsent_) SendFrameAt(ticks_ - 1);
+  SendEndOfStream();
   Check(av_write_trailer(f.format), "container index");
   avio_flush(f.writer);
   Check(f.writer->error, "container");
@@ -419,14 +443,29 @@ void FfmpegVideoEncoder::Finish() {
   }
 }
 
-void FfmpegVideoEncoder::SendFrame(bool end_of_stream) {
+void FfmpegVideoEncoder::SendFrameAt(int64_t tick) {
   Ffmpeg& f = *ffmpeg_;
-  if (end_of_stream) {
-    Check(avcodec_send_frame(f.codec, nullptr), "end of stream");
-  } else {
-    f.frame->pts = frames_++;
-    Check(avcodec_send_frame(f.codec, f.frame), "encoder");
+  f.frame->pts = tick;
+  f.frame->pict_type = AV_PICTURE_TYPE_NONE;
+  if (next_key_frame_ < key_frame_ticks_.size() && tick >= key_frame_ticks_[next_key_frame_]) {
+    f.frame->pict_type = AV_PICTURE_TYPE_I;
+    while (next_key_frame_ < key_frame_ticks_.size() && tick >= key_frame_ticks_[next_key_frame_]) {
+      ++next_key_frame_;
+    }
   }
+  Check(avcodec_send_frame(f.codec, f.frame), "encoder");
+  ++frames_;
+  repeat_unsent_ = false;
+  WritePackets();
+}
+
+void FfmpegVideoEncoder::SendEndOfStream() {
+  Check(avcodec_send_frame(ffmpeg_->codec, nullptr), "end of stream");
+  WritePackets();
+}
+
+void FfmpegVideoEncoder::WritePackets() {
+  Ffmpeg& f = *ffmpeg_;
   for (;;) {
     const int received = avcodec_receive_packet(f.codec, f.packet);
     if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;

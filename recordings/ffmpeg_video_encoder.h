@@ -2,8 +2,11 @@
 // The video encoder built on FFmpeg's libraries, writing the file as it
 // encodes: memory stays the same however long the video runs.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "recordings/video_encoder.h"
 
@@ -24,10 +27,19 @@ class FfmpegVideoEncoder final : public VideoEncoder {
 
  private:
   struct Ffmpeg;  // the library's contexts, kept out of this header
-  void SendFrame(bool end_of_stream);
+  // Encodes the frame buffer's picture as the frame of `tick`.
+  void SendFrameAt(int64_t tick);
+  void SendEndOfStream();
+  void WritePackets();
 
   std::unique_ptr<Ffmpeg> ffmpeg_;
+  FrameTiming timing_;
+  int64_t ticks_ = 0;  // ticks shown so far, frames or not
   int frames_ = 0;
+  bool repeat_unsent_ = false;  // the last tick repeats the last frame but has none
+  // Each act begins on a key frame, so a chapter jump shows a whole picture.
+  std::vector<int64_t> key_frame_ticks_;
+  std::size_t next_key_frame_ = 0;
 };
 
 // An OpenVideoEncoder that encodes in this process.

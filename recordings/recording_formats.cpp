@@ -68,12 +68,12 @@ std::unique_ptr<Recorder> OpenMp4(SafeFile& file, const RecordingSettings& setti
   return OpenVideo(VideoFormat::kMp4, file, settings, timeline, open_video);
 }
 
-constexpr const char* kWebmCodecs[] = {"vp9", "av1"};
+constexpr const char* kWebmCodecs[] = {"av1", "vp9"};
 
 std::unique_ptr<Recorder> OpenWebm(SafeFile& file, const RecordingSettings& settings,
                                    const ShowTimeline& timeline, OpenVideoEncoder open_video) {
   const VideoFormat format =
-      settings.codec == "av1" ? VideoFormat::kWebmAv1 : VideoFormat::kWebmVp9;
+      settings.codec == "vp9" ? VideoFormat::kWebmVp9 : VideoFormat::kWebmAv1;
   return OpenVideo(format, file, settings, timeline, open_video);
 }
 
@@ -82,7 +82,7 @@ const RecordingFormat kFormats[] = {
     {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, OpenGif},
     {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, OpenPng},
     {".mp4", "H.264, 2 x 2 pixels a dot", RecordingOptions({kAspect, kFps}), {}, OpenMp4},
-    {".webm", "VP9, or AV1 with --codec av1", RecordingOptions({kAspect, kFps, kCodec}),
+    {".webm", "AV1, or VP9 with --codec vp9", RecordingOptions({kAspect, kFps, kCodec}),
      kWebmCodecs, OpenWebm},
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// Pictures of the screen encoded as a video at a constant frame rate: H.264
-// in MP4, or VP9 or AV1 in WebM, written into a file as they are encoded.
+// Pictures of the screen encoded as a video on the ticks of a frame rate:
+// H.264 in MP4, or AV1 or VP9 in WebM, written into a file as they are
+// encoded.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,8 @@ enum class VideoFormat {
   kMp4,
   // VP9 in WebM, 4:4:4 at the picture's own size: a colour sample a pixel.
   kWebmVp9,
-  // AV1 in WebM, 4:4:4: a quarter of VP9's size and smaller than the GIF, but
-  // made at about real time or slower.
+  // AV1 in WebM, 4:4:4 at the picture's own size, a frame only when the
+  // picture changes: under half of VP9's size and two thirds of the GIF's.
   kWebmAv1,
 };
 
@@ -29,6 +30,27 @@ enum class VideoFormat {
 constexpr PictureSize EncodedSize(VideoFormat format, PictureSize picture) {
   const int repeat = format == VideoFormat::kMp4 ? 2 : 1;  // MP4: each pixel becomes 2 x 2
   return {picture.width_px * repeat, picture.height_px * repeat};
+}
+
+// How a format's frames fall on the ticks of its frame rate.
+enum class FrameTiming {
+  kEveryTick,  // a frame on every tick, repeated pictures too: for editors
+  kOnChange,   // a frame on the ticks the picture changes, and on the last
+};
+
+constexpr FrameTiming FrameTimingOf(VideoFormat format) {
+  switch (format) {
+    case VideoFormat::kMp4:
+    case VideoFormat::kWebmVp9:
+      return FrameTiming::kEveryTick;
+    case VideoFormat::kWebmAv1:
+      // libaom spends 3 ms on a repeated picture, a quarter of what a
+      // ripple step costs; most of the show's ticks repeat, so they would
+      // take as long as the ripple. VP9's repeats are cheap and sharpen the
+      // picture they hold.
+      return FrameTiming::kOnChange;
+  }
+  return FrameTiming::kEveryTick;
 }
 
 // A stretch of the video a player lets the viewer jump to.
@@ -64,13 +86,15 @@ class VideoFile {
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
-  // The next frame shows `picture`, of the size given at the start.
+  // The next tick shows `picture`, of the size given at the start.
   virtual void AddFrame(const RgbImage& picture) = 0;
-  // The next frame shows the same picture as the one before, without
-  // converting it again; the encoder turns it into a frame of almost no bytes.
+  // The next tick shows the same picture as the one before, without
+  // converting it again: a frame of almost no bytes, or, where frames come
+  // only on a change, none.
   virtual void RepeatFrame() = 0;
   // Ends the stream and completes the file.
   virtual void Finish() = 0;
+  // The frames in the file so far.
   virtual int frames() const = 0;
 };
 

@@ -89,7 +89,9 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
 
 std::string VideoWriter::Summary() const {
   const PictureSize size = EncodedSize(format_, RecordedPictureSize(shape_));
-  return std::to_string(encoder_->frames()) + " frames at " + std::to_string(frames_per_second_) +
+  const char* rate =
+      FrameTimingOf(format_) == FrameTiming::kOnChange ? " frames, at most " : " frames at ";
+  return std::to_string(encoder_->frames()) + rate + std::to_string(frames_per_second_) +
          " a second, " + std::to_string(size.width_px) + " x " + std::to_string(size.height_px);
 }
 

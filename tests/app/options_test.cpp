@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "--aspect is for .gif, .png, .mp4 and .webm recordings only"},
         UsageErrorCase{"aspect_without_record", "--aspect 4:3", "--aspect is for --record only"},
         UsageErrorCase{"codec_unknown", "--record x.webm --codec h265",
-                       "--codec h265: must be vp9 or av1"},
+                       "--codec h265: must be av1 or vp9"},
         UsageErrorCase{"codec_for_a_gif", "--record x.gif --codec av1",
                        "--codec is for .webm recordings only"},
         UsageErrorCase{"codec_without_record", "--codec av1", "--codec is for --record only"},

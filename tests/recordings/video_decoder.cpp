@@ -97,7 +97,12 @@ class Decoder {
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
     while (av_read_frame(format_, packet_) >= 0) {
-      if (packet_->stream_index == stream_) Send(packet_, look, video);
+      if (packet_->stream_index == stream_) {
+        if (packet_->flags & AV_PKT_FLAG_KEY) {
+          video.key_frame_times_s.push_back(static_cast<double>(packet_->pts) * time_base_s_);
+        }
+        Send(packet_, look, video);
+      }
       av_packet_unref(packet_);
     }
     Send(nullptr, look, video);

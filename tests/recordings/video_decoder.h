@@ -23,11 +23,12 @@ struct DecodedVideo {
   std::string codec;         // "h264", "vp9", "av1"
   std::string pixel_format;  // "yuv420p", "yuv444p"
   int width_px = 0, height_px = 0;
-  double frames_per_second = 0;       // the stream's frame rate
-  double duration_s = 0;              // the container's duration
-  std::vector<double> frame_times_s;  // every decoded frame, in order
-  std::map<int, RgbImage> pictures;   // frame number: its picture
-  std::string display_aspect;         // "4:3": how a player shapes the picture
+  double frames_per_second = 0;           // the stream's frame rate
+  double duration_s = 0;                  // the container's duration
+  std::vector<double> frame_times_s;      // every decoded frame, in order
+  std::vector<double> key_frame_times_s;  // the frames a player can start at
+  std::map<int, RgbImage> pictures;       // frame number: its picture
+  std::string display_aspect;             // "4:3": how a player shapes the picture
   std::vector<DecodedChapter> chapters;
   std::vector<std::string> top_boxes;  // MP4 only: the top-level boxes in order
   std::string error;                   // empty when the whole file decoded

@@ -1,12 +1,15 @@
 // The video recordings read back with FFmpeg's own demuxers and decoders:
-// the codec and picture size chosen for crisp cells, a frame on every tick
-// of the frame rate for the whole show, and the pictures of the title, a
-// ripple step and the credits against the renderer's image of the screen
-// the show had up at those frames' times.
+// the codec and picture size chosen for crisp cells, frames on the ticks of
+// the frame rate for the whole show (on every tick, or where the picture
+// changes), and the pictures of the title, a ripple step and the credits
+// against the renderer's image of the screen the show had up at those ticks.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "recordings/record_show.h"
 #include "recordings/recorded_picture.h"
@@ -28,6 +31,7 @@ struct VideoCase {
   PictureShape shape = PictureShape::kDots;
   const char* display_aspect = "4:3";  // as players shape it, whatever the pixels
   const char* codec_chosen = "";       // --codec
+  bool every_tick = true;              // false: a frame only where the picture changes
   friend void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -54,7 +58,14 @@ int WorstCellCentre(const RgbImage& decoded, const RgbImage& expected) {
 
 class VideoRecording : public RecordingTest, public ::testing::WithParamInterface<VideoCase> {};
 
-TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
+// The frame a player shows at `tick`: the last one at or before it.
+int FrameShownAt(const std::vector<double>& frame_times_s, int tick, int fps) {
+  const double at_s = (tick + 0.5) / fps;
+  const auto after = std::upper_bound(frame_times_s.begin(), frame_times_s.end(), at_s);
+  return static_cast<int>(after - frame_times_s.begin()) - 1;
+}
+
+TEST_P(VideoRecording, HasItsFramesOnTicksShowingTheScreenOfThatTime) {
   const VideoCase& c = GetParam();
   RecordingSettings options;
   options.frames_per_second = c.frames_per_second;
@@ -63,44 +74,62 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
   ASSERT_EQ(Record(c.file, options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const int fps = c.frames_per_second;
-  const int frame_count = static_cast<int>(show.end_ms * fps / 1000 + 1);
-  // The first frame at or after a show time.
-  auto frame_at = [&](ShowTimeMs at_ms) { return static_cast<int>((at_ms * fps + 999) / 1000); };
-  const int title = frame_at(2000);
-  const int ripple = frame_at(Act1Ms() + 630 + 315);
-  const int credits = frame_count - 1;
+  const int tick_count = static_cast<int>(show.end_ms * fps / 1000 + 1);
+  // The first tick at or after a show time.
+  auto tick_at = [&](ShowTimeMs at_ms) { return static_cast<int>((at_ms * fps + 999) / 1000); };
+  const int title = tick_at(2000);
+  const int ripple = tick_at(Act1Ms() + 630 + 315);
+  const int credits = tick_count - 1;
 
   const PictureSize picture = RecordedPictureSize(c.shape);
-  const DecodedVideo video =
-      DecodeVideo(PathIn(c.file), {title, ripple, credits}, picture.width_px, picture.height_px);
-  ASSERT_EQ(video.error, "");
-  EXPECT_EQ(video.codec, c.codec);
-  EXPECT_EQ(video.pixel_format, c.pixel_format);
-  EXPECT_EQ(video.width_px, c.width_px);
-  EXPECT_EQ(video.height_px, c.height_px);
-  EXPECT_EQ(video.display_aspect, c.display_aspect);
-  EXPECT_NEAR(video.frames_per_second, fps, 0.01);
+  const DecodedVideo timing =
+      DecodeVideo(PathIn(c.file), std::set<int>{}, picture.width_px, picture.height_px);
+  ASSERT_EQ(timing.error, "");
+  EXPECT_EQ(timing.codec, c.codec);
+  EXPECT_EQ(timing.pixel_format, c.pixel_format);
+  EXPECT_EQ(timing.width_px, c.width_px);
+  EXPECT_EQ(timing.height_px, c.height_px);
+  EXPECT_EQ(timing.display_aspect, c.display_aspect);
+  EXPECT_NEAR(timing.frames_per_second, fps, 0.01);
   const double frame_s = 1.0 / fps;
-  EXPECT_NEAR(video.duration_s, show.end_ms / 1000.0, frame_s);
-  ASSERT_EQ(static_cast<int>(video.frame_times_s.size()), frame_count);
-  for (int k = 0; k < frame_count; ++k) {
-    ASSERT_NEAR(video.frame_times_s[k], k * frame_s, frame_s / 2) << "frame " << k;
+  EXPECT_NEAR(timing.duration_s, show.end_ms / 1000.0, frame_s);
+  const std::vector<double>& times = timing.frame_times_s;
+  if (c.every_tick) {
+    ASSERT_EQ(static_cast<int>(times.size()), tick_count);
+  } else {
+    // The default show's title and credits mostly hold still.
+    EXPECT_LT(times.size() * 3, static_cast<std::size_t>(tick_count));
+  }
+  // Each frame on a tick of its own, from the first tick to the last.
+  ASSERT_FALSE(times.empty());
+  EXPECT_NEAR(times.front(), 0, frame_s / 2);
+  EXPECT_NEAR(times.back(), credits * frame_s, frame_s / 2);
+  for (std::size_t k = 0; k < times.size(); ++k) {
+    const double ticks = times[k] * fps;
+    ASSERT_NEAR(ticks, std::round(ticks), 0.5 / 1000 * fps) << "frame " << k;
+    if (k > 0) {
+      ASSERT_GT(times[k], times[k - 1] + frame_s / 2) << "frame " << k;
+    }
   }
 
-  for (const int k : {title, ripple, credits}) {
-    // Frame k shows the last screen presented at or before k / fps seconds;
-    // the last frame shows the screen the show ended on.
-    const TextScreen* shown = &show.frames.back().screen;
-    if (k != credits) {
-      for (const PresentedFrame& frame : show.frames) {
-        if (frame.at_ms * fps <= int64_t{k} * 1000) shown = &frame.screen;
-      }
-    }
+  std::map<int, int> frame_of_tick;
+  for (const int tick : {title, ripple, credits}) {
+    frame_of_tick[tick] = FrameShownAt(times, tick, fps);
+  }
+  std::set<int> keep;
+  for (const auto& [tick, frame] : frame_of_tick) keep.insert(frame);
+  const DecodedVideo video = DecodeVideo(PathIn(c.file), keep, picture.width_px, picture.height_px);
+  ASSERT_EQ(video.error, "");
+  for (const auto& [tick, frame] : frame_of_tick) {
+    // Tick k shows the last screen presented at or before k / fps seconds;
+    // the last tick shows the screen the show ended on.
+    const TextScreen& shown =
+        tick == credits ? show.frames.back().screen : show.ShownAt(int64_t{tick} * 1000 / fps);
     RgbImage dots, expected;
-    RecordedPicture(*shown, c.shape, dots, expected);
-    ASSERT_EQ(video.pictures.count(k), 1u) << "frame " << k;
-    EXPECT_LE(WorstCellCentre(video.pictures.at(k), expected), c.tolerance_levels * kVgaLevel)
-        << "frame " << k;
+    RecordedPicture(shown, c.shape, dots, expected);
+    ASSERT_EQ(video.pictures.count(frame), 1u) << "tick " << tick;
+    EXPECT_LE(WorstCellCentre(video.pictures.at(frame), expected), c.tolerance_levels * kVgaLevel)
+        << "tick " << tick;
   }
   if (std::string(c.codec) == "h264") {
     // The index in front of the pictures: a browser plays while it loads.
@@ -113,15 +142,16 @@ TEST_P(VideoRecording, HasAFrameForEveryTickShowingTheScreenOfThatTime) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VideoRecording,
     ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
-                      VideoCase{"WebmAt70", "show.webm", 70, "vp9", "yuv444p", 720, 400, 3},
-                      VideoCase{"WebmInAv1", "show.webm", 60, "av1", "yuv444p", 720, 400, 3,
-                                PictureShape::kDots, "4:3", "av1"},
+                      VideoCase{"WebmAt70", "show.webm", 70, "av1", "yuv444p", 720, 400, 3,
+                                PictureShape::kDots, "4:3", "", /*every_tick=*/false},
+                      VideoCase{"WebmInVp9", "show.webm", 60, "vp9", "yuv444p", 720, 400, 3,
+                                PictureShape::kDots, "4:3", "vp9"},
                       VideoCase{"Mp4InTheMonitorsShape", "show.mp4", 60, "h264", "yuv420p", 1440,
                                 1080, 2, PictureShape::kMonitor}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A viewer jumps from act to act: a chapter each, named, from the act's
-// first picture to the next act's.
+// first picture to the next act's, each beginning on a key frame.
 TEST_F(RecordingTest, VideosHaveAChapterForEachActAtItsTimes) {
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   // Act 3 begins when the ripple cycle the key came in has ended; the
@@ -141,44 +171,58 @@ TEST_F(RecordingTest, VideosHaveAChapterForEachActAtItsTimes) {
       EXPECT_EQ(video.chapters[i].title, expected[i].title) << file;
       EXPECT_NEAR(video.chapters[i].start_s, expected[i].start_s, 0.0005) << file << " " << i;
       EXPECT_NEAR(video.chapters[i].end_s, expected[i].end_s, 0.0005) << file << " " << i;
+      // The first tick at or after the chapter's start.
+      const double tick_s = std::ceil(expected[i].start_s * 10 - 1e-9) / 10;
+      const auto& keys = video.key_frame_times_s;
+      EXPECT_TRUE(std::any_of(keys.begin(), keys.end(),
+                              [&](double key_s) { return std::abs(key_s - tick_s) < 0.01; }))
+          << file << " has no key frame at " << tick_s << " s";
     }
   }
 }
 
-// Every frame of the AV1 WebM, not a few: each cell's centre within three of
-// the VGA's 64 levels of the screen shown at that frame's time.
-TEST_F(RecordingTest, EveryFrameOfTheAv1WebmKeepsEveryCell) {
+// Every tick of the WebM, not a few: whether a frame falls on it or the one
+// before is held, each cell's centre within three of the VGA's 64 levels of
+// the screen shown at that tick's time.
+TEST_F(RecordingTest, EveryTickOfTheWebmKeepsEveryCell) {
+  constexpr int kFps = 30;
   RecordingSettings options;
-  options.frames_per_second = 30;
-  options.codec = "av1";
+  options.frames_per_second = kFps;
   ASSERT_EQ(Record("show.webm", options), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
-  const int frame_count = static_cast<int>(show.end_ms * 30 / 1000 + 1);
-  int worst = 0, worst_frame = -1, frames_seen = 0;
+  const int tick_count = static_cast<int>(show.end_ms * kFps / 1000 + 1);
+  const DecodedVideo timing = DecodeVideo(PathIn("show.webm"), std::set<int>{}, 720, 400);
+  ASSERT_EQ(timing.error, "");
+  const std::vector<double>& times = timing.frame_times_s;
+  int worst = 0, worst_tick = -1, ticks_seen = 0;
   const TextScreen* rendered_screen = nullptr;
   RgbImage dots, expected;
   const DecodedVideo video = DecodeVideo(
       PathIn("show.webm"),
       [&](int k, const RgbImage& picture) {
-        ++frames_seen;
-        // Frame k shows the screen presented last at or before k / 30 s; the
-        // last one the screen the show ended on.
-        const TextScreen& shown =
-            k + 1 == frame_count ? show.frames.back().screen : show.ShownAt(k * 1000 / 30);
-        if (&shown != rendered_screen) {
-          RecordedPicture(shown, PictureShape::kDots, dots, expected);
-          rendered_screen = &shown;
-        }
-        const int difference = WorstCellCentre(picture, expected);
-        if (difference > worst) {
-          worst = difference;
-          worst_frame = k;
+        // The ticks from this frame's up to the next one's.
+        const int first = static_cast<int>(std::lround(times[k] * kFps));
+        const int end = k + 1 < static_cast<int>(times.size())
+                            ? static_cast<int>(std::lround(times[k + 1] * kFps))
+                            : tick_count;
+        for (int tick = first; tick < end; ++tick, ++ticks_seen) {
+          const TextScreen& shown =
+              tick + 1 == tick_count ? show.frames.back().screen : show.ShownAt(tick * 1000 / kFps);
+          if (&shown != rendered_screen) {
+            RecordedPicture(shown, PictureShape::kDots, dots, expected);
+            rendered_screen = &shown;
+          }
+          const int difference = WorstCellCentre(picture, expected);
+          if (difference > worst) {
+            worst = difference;
+            worst_tick = tick;
+          }
         }
       },
       720, 400);
   ASSERT_EQ(video.error, "");
-  EXPECT_EQ(frames_seen, frame_count);
-  EXPECT_LE(worst, 3 * kVgaLevel) << "frame " << worst_frame;
+  EXPECT_EQ(ticks_seen, tick_count);
+  EXPECT_LE(worst, 3 * kVgaLevel) << "tick " << worst_tick;
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ const OptionEntry kOptions[] = {
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
      "record to FILE instead, in the format its name ends in: FORMATS; a video's "
      "frames fall on --fps ticks a second (70: the VGA's own refresh rate), an AV1 "
-     "WebM's only on the ticks the picture changes"},
+     "WebM's only on the ticks the picture changes; - writes a cast to standard output, for a "
+     "pipe"},
     {Kind::kValue, "--key-at", "MS", &Typed::key_at, nullptr,
      "with --record: show time in ms when the key ending the logo\n"
      "comes (default: three ripple cycles into it)"},

@@ -20,7 +20,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   while (!text.empty()) {
     const auto lead = static_cast<uint8_t>(text.front());
-    const std::size_t length = DecodeUtf8(text).length;
+    const Utf8Character character = DecodeUtf8(text);
+    const std::size_t length = character.length;
     if (length == 0) {
       out += "\\ufffd";
       text.remove_prefix(1);
@@ -29,9 +30,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
     if (lead == '"' || lead == '\\') {
       out += '\\';
       out += static_cast<char>(lead);
-    } else if (lead < 0x20 || lead == 0x7F) {
+    } else if (character.value < 0x20 || (character.value >= 0x7F && character.value < 0xA0)) {
+      // C1 controls too: a cast may be written to a terminal.
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", lead);
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(character.value));
       out += escaped;
     } else {
       out.append(text.substr(0, length));

@@ -63,12 +63,14 @@ ShowTimeMs DefaultKeyAtMs() {
 RecordingReport WriteRecording(const RecordingSettings& settings, OpenVideoEncoder open_video) {
   const RecordingFormat* format = RecordingFormatOf(settings.path);
   if (!format) throw std::invalid_argument("not a recording format: " + settings.path);
-  const std::string shown_path = PrintablePath(settings.path);
+  const std::string shown_path = TargetName(settings.path);
   SafeFile file(settings.path);
   const ShowTimeMs key_at_ms = settings.key_at_ms.value_or(DefaultKeyAtMs());
   const std::unique_ptr<Recorder> recorder =
       format->open(file, settings, RecordedShowTimeline(key_at_ms), open_video);
-  ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, shown_path);
+  // Beside a pipe, stderr's terminal may be showing what reads it.
+  ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0 && !file.is_standard_output(),
+                        shown_path);
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;
   ScriptedKeyboard keyboard(clock, {{key_at_ms, kRecordedKey}});
@@ -89,9 +91,11 @@ Outcome RecordShow(const RecordingSettings& settings, OpenVideoEncoder open_vide
   // Past a file size limit a write should fail and be reported, not end the
   // program with the temporary file left behind.
   std::signal(SIGXFSZ, SIG_IGN);
-  const std::string shown_path = PrintablePath(settings.path);
+  const std::string shown_path = TargetName(settings.path);
   try {
     const RecordingReport report = WriteRecording(settings, open_video);
+    // Standard output holds the recording and nothing else.
+    if (settings.path == kStandardOutputPath) return Outcome::Ended(exit_code::kSuccess);
     return Outcome::Reported("wrote " + shown_path + ": " + report.summary + ", " +
                              SizeText(report.bytes));
   } catch (const RecordingError& error) {

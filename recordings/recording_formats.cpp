@@ -10,6 +10,7 @@
 #include "recordings/gif_writer.h"
 #include "recordings/png_writer.h"
 #include "recordings/record_show.h"
+#include "recordings/safe_file.h"
 #include "recordings/video_writer.h"
 
 namespace zizivi {
@@ -93,7 +94,11 @@ std::span<const RecordingFormat> RecordingFormats() {
 }
 
 const RecordingFormat* RecordingFormatOf(std::string_view path) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  // Only text may go where a terminal may be: a cast's control bytes are
+  // written as JSON escapes.
+  std::string extension = path == kStandardOutputPath
+                              ? std::string(".cast")
+                              : std::filesystem::path(path).extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   for (const RecordingFormat& format : kFormats) {

@@ -106,7 +106,17 @@ std::string PrintablePath(std::string_view path) {
   return PrintableText(path);
 }
 
+std::string TargetName(std::string_view path) {
+  return path == kStandardOutputPath ? "standard output" : PrintablePath(path);
+}
+
 SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path)) {
+  if (is_standard_output()) {
+    // A handle of its own, so closing it leaves the program's standard output.
+    fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd_ < 0) Fail("it is closed", errno);
+    return;
+  }
   struct stat old {};
   const bool replacing = stat(target_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (replacing && !Writable(old, target_path_)) {
@@ -181,6 +191,12 @@ std::size_t SafeFile::ReadAt(int64_t offset, char* data, std::size_t size) {
 }
 
 void SafeFile::Commit() {
+  if (is_standard_output()) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) Fail("cannot close it", errno);
+    return;
+  }
   if (fsync(fd_) != 0) Fail("cannot flush it to disk", errno);
   const int fd = fd_;
   fd_ = -1;
@@ -199,7 +215,7 @@ void SafeFile::Commit() {
 }
 
 RecordingError SafeFile::Error(std::string_view reason) const {
-  return RecordingError("cannot write " + PrintablePath(target_path_) + ": " + std::string(reason));
+  return RecordingError("cannot write " + TargetName(target_path_) + ": " + std::string(reason));
 }
 
 void SafeFile::Fail(std::string_view what, int error_number) {

@@ -3,6 +3,9 @@
 // a temporary file beside the target, which replaces the target only once it
 // is written and flushed to disk. Whatever goes wrong, the target keeps its
 // old content and no temporary file is left behind.
+//
+// The path "-" is standard output instead, written straight through: a pipe
+// has nothing to put in place, and what a failed recording wrote is there.
 
 #include <sys/stat.h>
 
@@ -19,6 +22,9 @@ class RecordingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The path that names standard output.
+inline constexpr std::string_view kStandardOutputPath = "-";
 
 class SafeFile {
  public:
@@ -40,13 +46,15 @@ class SafeFile {
   void WriteAt(int64_t offset, std::string_view bytes);
   // Reads back up to `size` bytes at `offset`: how many (fewer at the end).
   std::size_t ReadAt(int64_t offset, char* data, std::size_t size);
-  // Flushes to disk and renames over the target.
+  // Flushes to disk and renames over the target (standard output: closes
+  // this program's handle on it).
   void Commit();
 
   // An error about this file: "cannot write NAME: reason".
   RecordingError Error(std::string_view reason) const;
 
   const std::string& target_path() const { return target_path_; }
+  bool is_standard_output() const { return target_path_ == kStandardOutputPath; }
   const std::string& temporary_path() const { return temporary_path_; }
   // The size of the file: the end of what was written.
   long long bytes_written() const { return bytes_written_; }
@@ -66,5 +74,9 @@ class SafeFile {
 // and bytes that are not UTF-8 shown as "?", so a file name cannot send
 // escape sequences.
 std::string PrintablePath(std::string_view path);
+
+// How messages name where a recording goes: "standard output", or the path
+// as it may be printed.
+std::string TargetName(std::string_view path);
 
 }  // namespace zizivi

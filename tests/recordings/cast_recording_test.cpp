@@ -137,8 +137,13 @@ class JsonString : public ::testing::TestWithParam<JsonStringCase> {};
 TEST_P(JsonString, ParsesBackToTheTextWithInvalidUtf8Replaced) {
   std::string literal;
   AppendJsonString(literal, GetParam().text);
-  for (char c : literal) {
-    EXPECT_GE(static_cast<unsigned char>(c), 0x20) << "a raw control byte in " << literal;
+  // No control a terminal would act on, C0, DEL or C1 (UTF-8 C2 80 to C2 9F).
+  for (std::size_t at = 0; at < literal.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(literal[at]);
+    EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "a raw control byte in " << literal;
+    if (byte == 0xC2 && at + 1 < literal.size()) {
+      EXPECT_GE(static_cast<unsigned char>(literal[at + 1]), 0xA0) << "a raw C1 in " << literal;
+    }
   }
   EXPECT_EQ(json::parse(literal).get<std::string>(), GetParam().decoded) << literal;
 }
@@ -147,6 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JsonString,
     ::testing::Values(
         JsonStringCase{"ControlBytes", "\x1b[0m\r\n\a\x7f", "\x1b[0m\r\n\a\x7f"},
+        JsonStringCase{"C1Controls",
+                       "\xc2\x9b"
+                       "31m\xc2\x85\xc2\xa0",
+                       "\xc2\x9b"
+                       "31m\xc2\x85\xc2\xa0"},
         JsonStringCase{"QuoteAndBackslash", "say \"\\\"", "say \"\\\""},
         JsonStringCase{"NulByte", std::string_view("a\0b", 3), std::string_view("a\0b", 3)},
         JsonStringCase{"Glyphs", "█▓▒░ ·■", "█▓▒░ ·■"},

@@ -51,6 +51,39 @@ TEST_F(RecordCommand, NamesTheTimeAStillWasAskedForAndWhenItsFrameWasDrawn) {
       << last.out;
 }
 
+// "-" is standard output, for a pipe: a cast (JSON text, every control byte
+// escaped, so a terminal may show it too), the same events as in a file, and
+// nothing else on it, no file left behind.
+TEST_F(RecordCommand, WritesACastToStandardOutputWhenTheFileIsADash) {
+  const CommandResult piped = RunCommand(kProgram + " --record - >piped.cast", folder_);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"piped.cast"});
+  ASSERT_EQ(RunCommand(kProgram + " --record file.cast", folder_).exit_code, 0);
+  // The header's timestamp is the time of recording; the events are the same.
+  const auto events = [&](const std::string& name) {
+    const std::string cast = ReadFile(folder_ + "/" + name);
+    return cast.substr(cast.find('\n'));
+  };
+  EXPECT_EQ(events("piped.cast"), events("file.cast"));
+  EXPECT_EQ(ReadFile(folder_ + "/piped.cast").rfind("{\"version\": 2, ", 0), 0u);
+}
+
+TEST_F(RecordCommand, EndsWhenStandardOutputIsClosedOrItsReaderGoes) {
+  const CommandResult closed = RunCommand(kProgram + " --record - >&-", folder_);
+  EXPECT_EQ(closed.exit_code, 1);
+  EXPECT_EQ(closed.err,
+            "zizivi97: cannot write standard output: it is closed: Bad file descriptor\n");
+  // A reader that stops early: the next write ends the program, as it does
+  // any filter in a pipe, with no hang and no file.
+  const CommandResult cut = RunCommand(
+      "(" + kProgram + " --record - --key-at 60000; echo $? >status) | head -c 100 >/dev/null",
+      folder_);
+  EXPECT_EQ(cut.exit_code, 0);
+  EXPECT_EQ(ReadFile(folder_ + "/status"), "141\n");  // 128 + SIGPIPE
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"status"});
+}
+
 // The video encoder is a module loaded only to record a video: the program
 // alone loads none of FFmpeg's libraries, and a copy without its module
 // refuses a video in one line naming the package that brings it, and leaves
@@ -117,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownExtension", "--record show.avi", "show.avi: unknown format"},
         UsageCase{"NoExtension", "--record show", "show: unknown format"},
         UsageCase{"LoopOnAStill", "--record still.png --loop", "--loop is for .gif"},
+        UsageCase{"AspectOfAPipedCast", "--record - --aspect 4:3", "--aspect is for .gif"},
         UsageCase{"AtOnAnAnimation", "--record show.gif --at 100", "--at is for .png"},
         UsageCase{"AtPastTheEnd", "--record still.png --at 3600000", "(the end of the show)"},
         UsageCase{"KeyAtTooLate", "--record show.cast --key-at 3600000", "--key-at 3600000"},

@@ -1,5 +1,7 @@
 #include "recordings/ffmpeg_video_encoder.h"
 
+#include <sched.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -15,6 +17,7 @@ extern "C" {
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -122,6 +125,10 @@ struct FormatChoice {
   AVPixelFormat pixels;
   // A key frame at each act's start, so a chapter jump shows a whole picture.
   bool key_frame_each_act;
+  // The most threads that make the same stream as one: libaom's rows and
+  // tiles and libvpx's tiles are coded alike on any number, but x264's
+  // frame threads change what it decides.
+  int most_threads;
   // Encoder options, chosen for pictures of flat colour cells that mostly
   // stand still: see the README's table of sizes and speeds.
   std::vector<std::pair<const char*, const char*>> options;
@@ -149,6 +156,7 @@ FormatChoice ChoiceFor(VideoFormat format) {
               "libx264",
               AV_PIX_FMT_YUV420P,
               true,
+              1,
               {{"preset", "ultrafast"},
                // forced-idr: an act's key frame is one a player can start at
                {"x264-params", "cabac=1:bframes=3:8x8dct=1:forced-idr=1"},
@@ -160,11 +168,13 @@ FormatChoice ChoiceFor(VideoFormat format) {
               "libaom-av1",
               AV_PIX_FMT_YUV444P,
               true,
+              4,  // a tile each
               {{"usage", "realtime"},
                {"cpu-used", "6"},
                {"crf", "22"},
                {"b", "0"},
-               {"row-mt", "0"},
+               {"row-mt", "1"},
+               {"tiles", "2x2"},
                {"enable-tx64", "0"},
                {"enable-global-motion", "0"},
                {"enable-obmc", "0"},
@@ -180,6 +190,7 @@ FormatChoice ChoiceFor(VideoFormat format) {
               // Its real-time key frames come out coarse, and the credits held
               // after one stayed seven levels off.
               false,
+              2,  // a tile column each: 720 dots have room for two
               {{"deadline", "realtime"},
                {"cpu-used", "7"},
                {"crf", "27"},
@@ -190,6 +201,19 @@ FormatChoice ChoiceFor(VideoFormat format) {
               ""};
   }
   throw std::logic_error("no such video format");
+}
+
+// The cores this process may run on (taskset narrows them).
+int UsableCores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return CPU_COUNT(&cores);
+  return static_cast<int>(std::thread::hardware_concurrency());
+}
+
+// As many threads as asked for or, by default, as there are cores, up to
+// the most that make the same stream as one.
+int ThreadsFor(const FormatChoice& choice, int asked) {
+  return std::clamp(asked > 0 ? asked : UsableCores(), 1, choice.most_threads);
 }
 
 // The chapters as the muxer takes them, in milliseconds.
@@ -322,6 +346,9 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   const int frames_per_second = settings.frames_per_second;
 
   Check(avformat_alloc_output_context2(&f.format, nullptr, choice.muxer, nullptr), "container");
+  // No random identifiers or version strings: the same show makes the same
+  // file, byte for byte.
+  f.format->flags |= AVFMT_FLAG_BITEXACT;
   f.writer = f.file.OpenWriter();
   f.format->pb = f.writer;
   f.format->opaque = &f;
@@ -342,7 +369,7 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   f.codec->time_base = {1, frames_per_second};
   f.codec->framerate = {frames_per_second, 1};
   f.codec->gop_size = 10 * frames_per_second;  // seekable every 10 s
-  f.codec->thread_count = 1;                   // the same file on every machine
+  f.codec->thread_count = ThreadsFor(choice, settings.threads);
   // Studio-range BT.709, as players expect of pictures this size.
   f.codec->color_range = AVCOL_RANGE_MPEG;
   f.codec->colorspace = AVCOL_SPC_BT709;

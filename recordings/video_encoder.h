@@ -63,6 +63,9 @@ struct VideoChapter {
 struct VideoSettings {
   VideoFormat format = VideoFormat::kMp4;
   int frames_per_second = 60;
+  // The encoder's threads: 0 for as many as help. Any number makes the
+  // same file.
+  int threads = 0;
   PictureSize picture;  // even on both sides
   // The shape a player gives each pixel, width to height: 1:1 for square
   // pixels, 20:27 to show 720 x 400 as 4:3.

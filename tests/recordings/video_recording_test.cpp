@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "recordings/ffmpeg_video_encoder.h"
 #include "recordings/record_show.h"
 #include "recordings/recorded_picture.h"
 #include "tests/recordings/recording_fixture.h"
@@ -178,6 +179,36 @@ TEST_F(RecordingTest, VideosHaveAChapterForEachActAtItsTimes) {
                               [&](double key_s) { return std::abs(key_s - tick_s) < 0.01; }))
           << file << " has no key frame at " << tick_s << " s";
     }
+  }
+}
+
+// An archive's copy checks against another's: the same show is the same
+// file, byte for byte, whatever the machine's count of cores.
+TEST_F(RecordingTest, TheSameShowIsTheSameFileOnAnyNumberOfThreads) {
+  constexpr OpenVideoEncoder kOneThread = [](const VideoSettings& settings, VideoFile& file) {
+    VideoSettings one = settings;
+    one.threads = 1;
+    return OpenFfmpegVideoEncoder(one, file);
+  };
+  constexpr OpenVideoEncoder kFourThreads = [](const VideoSettings& settings, VideoFile& file) {
+    VideoSettings four = settings;
+    four.threads = 4;
+    return OpenFfmpegVideoEncoder(four, file);
+  };
+  struct Video {
+    std::string extension, codec;
+  };
+  for (const Video& video : {Video{".webm", "av1"}, Video{".webm", "vp9"}, Video{".mp4", ""}}) {
+    RecordingSettings settings;
+    settings.frames_per_second = 10;
+    settings.codec = video.codec;
+    settings.path = PathIn("one" + video.extension);
+    ASSERT_EQ(RecordShow(settings, kOneThread).exit_code, 0);
+    settings.path = PathIn("four" + video.extension);
+    ASSERT_EQ(RecordShow(settings, kFourThreads).exit_code, 0);
+    EXPECT_TRUE(ReadFile(PathIn("one" + video.extension)) ==
+                ReadFile(PathIn("four" + video.extension)))
+        << video.extension << " " << video.codec;
   }
 }
 

@@ -144,9 +144,9 @@ struct FormatChoice {
 // screen-content tools (palette mode, intra block copy). Real-time mode at
 // speed 6 is the quickest that keeps every block: from speed 7 it skips
 // blocks whose luma hardly changed and leaves magenta ones tens of levels
-// stale. Tools that
-// find nothing in flat cells are off, which makes it a quarter quicker. At a
-// higher CRF the ripple's small steps of colour drift past three levels.
+// stale. Tools that find nothing in flat cells are off, which makes it a
+// quarter quicker. At a higher CRF the ripple's small steps of colour drift
+// past three levels. Its tiles and rows let it use four cores.
 //
 // VP9's real-time mode, tuned for screen content, keeps thin strokes.
 FormatChoice ChoiceFor(VideoFormat format) {

@@ -182,19 +182,17 @@ TEST_F(RecordingTest, VideosHaveAChapterForEachActAtItsTimes) {
   }
 }
 
+// The in-process encoder on `kThreads` threads.
+template <int kThreads>
+std::unique_ptr<VideoEncoder> OpenOnThreads(const VideoSettings& settings, VideoFile& file) {
+  VideoSettings on_threads = settings;
+  on_threads.threads = kThreads;
+  return OpenFfmpegVideoEncoder(on_threads, file);
+}
+
 // An archive's copy checks against another's: the same show is the same
 // file, byte for byte, whatever the machine's count of cores.
 TEST_F(RecordingTest, TheSameShowIsTheSameFileOnAnyNumberOfThreads) {
-  constexpr OpenVideoEncoder kOneThread = [](const VideoSettings& settings, VideoFile& file) {
-    VideoSettings one = settings;
-    one.threads = 1;
-    return OpenFfmpegVideoEncoder(one, file);
-  };
-  constexpr OpenVideoEncoder kFourThreads = [](const VideoSettings& settings, VideoFile& file) {
-    VideoSettings four = settings;
-    four.threads = 4;
-    return OpenFfmpegVideoEncoder(four, file);
-  };
   struct Video {
     std::string extension, codec;
   };
@@ -203,9 +201,9 @@ TEST_F(RecordingTest, TheSameShowIsTheSameFileOnAnyNumberOfThreads) {
     settings.frames_per_second = 10;
     settings.codec = video.codec;
     settings.path = PathIn("one" + video.extension);
-    ASSERT_EQ(RecordShow(settings, kOneThread).exit_code, 0);
+    ASSERT_EQ(RecordShow(settings, OpenOnThreads<1>).exit_code, 0);
     settings.path = PathIn("four" + video.extension);
-    ASSERT_EQ(RecordShow(settings, kFourThreads).exit_code, 0);
+    ASSERT_EQ(RecordShow(settings, OpenOnThreads<4>).exit_code, 0);
     EXPECT_TRUE(ReadFile(PathIn("one" + video.extension)) ==
                 ReadFile(PathIn("four" + video.extension)))
         << video.extension << " " << video.codec;

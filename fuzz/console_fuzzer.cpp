@@ -161,11 +161,8 @@ void RunOneCall(zizivi::Console& console, Bytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Bytes bytes({data, size});
-  constexpr zizivi::ColourMode kModes[] = {
-      zizivi::ColourMode::kTrueColour, zizivi::ColourMode::kIndexed256,
-      zizivi::ColourMode::kNearest16, zizivi::ColourMode::kNearest8,
-      zizivi::ColourMode::kLinuxConsolePalette};
-  const zizivi::ColourMode mode = kModes[bytes.Next() % std::size(kModes)];
+  const zizivi::ColourMode mode =
+      zizivi::kEveryColourMode[bytes.Next() % std::size(zizivi::kEveryColourMode)];
   zizivi::VirtualClock clock;
   zizivi::ScriptedKeyboard keyboard(clock, KeyScript(bytes));
   CheckedTerminal terminal(mode);

@@ -4,6 +4,8 @@
 // new mode is one more enumerator and one more record, and the compiler
 // names the switch below until it has one.
 
+#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 namespace zizivi {
@@ -27,32 +29,50 @@ enum class ColourCodes {
 
 struct ColourModeTraits {
   std::string_view name;  // as messages and tests name the mode
-  ColourCodes codes;
+  ColourCodes codes = ColourCodes::kRgb;
   // Only the 8 dark colours exist: a bright foreground is bold, a bright
   // background the nearest dark one.
-  bool eight_colours;
+  bool eight_colours = false;
   // A cell's code is its colour number, not the nearest to its colour: the
   // terminal's own palette is kept at the live colours.
-  bool codes_are_colour_numbers;
-  bool sets_console_palette;  // with ESC ] P, reset with ESC ] R
+  bool codes_are_colour_numbers = false;
+  bool sets_console_palette = false;  // with ESC ] P, reset with ESC ] R
 };
 
 constexpr ColourModeTraits TraitsOf(ColourMode mode) {
   switch (mode) {
     case ColourMode::kTrueColour:
-      return {"24bit", ColourCodes::kRgb, false, false, false};
+      return {.name = "24bit", .codes = ColourCodes::kRgb};
     case ColourMode::kIndexed256:
-      return {"256", ColourCodes::kIndexed256, false, false, false};
+      return {.name = "256", .codes = ColourCodes::kIndexed256};
     case ColourMode::kNearest16:
-      return {"16", ColourCodes::kAnsi, false, false, false};
+      return {.name = "16", .codes = ColourCodes::kAnsi};
     case ColourMode::kNearest8:
-      return {"8", ColourCodes::kAnsi, true, false, false};
+      return {.name = "8", .codes = ColourCodes::kAnsi, .eight_colours = true};
     case ColourMode::kLinuxConsolePalette:
-      return {"linux-palette", ColourCodes::kAnsi, false, true, true};
+      return {.name = "linux-palette",
+              .codes = ColourCodes::kAnsi,
+              .codes_are_colour_numbers = true,
+              .sets_console_palette = true};
   }
   // Only a value outside the enumeration gets here: the safest codes.
-  return {"?", ColourCodes::kRgb, false, false, false};
+  return {.name = "?", .codes = ColourCodes::kRgb};
 }
+
+// Every mode, in the enumeration's order, for whatever walks them all.
+inline constexpr ColourMode kEveryColourMode[] = {ColourMode::kTrueColour, ColourMode::kIndexed256,
+                                                  ColourMode::kNearest16, ColourMode::kNearest8,
+                                                  ColourMode::kLinuxConsolePalette};
+
+// The switch above names every enumerator, so the value just past the list
+// falls to its end only while the list is complete.
+constexpr bool ListsEveryColourMode() {
+  for (std::size_t i = 0; i < std::size(kEveryColourMode); ++i) {
+    if (static_cast<std::size_t>(kEveryColourMode[i]) != i) return false;
+  }
+  return TraitsOf(static_cast<ColourMode>(std::size(kEveryColourMode))).name == "?";
+}
+static_assert(ListsEveryColourMode(), "kEveryColourMode misses a mode");
 
 constexpr std::string_view ToString(ColourMode mode) {
   return TraitsOf(mode).name;

@@ -23,10 +23,6 @@ using testing::LinuxConsole;
 using testing::VirtualConsole;
 using testing::VtermScreen;
 
-constexpr ColourMode kEveryColourMode[] = {ColourMode::kTrueColour, ColourMode::kIndexed256,
-                                           ColourMode::kNearest16, ColourMode::kNearest8,
-                                           ColourMode::kLinuxConsolePalette};
-
 // The colour a terminal with the VGA colours as its 16 shows for a model
 // colour sent in `mode`. The Linux console sets its palette to the model's,
 // so it shows the model's own. (libvterm's 256-colour cube is not xterm's,

@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "recordings/recording_formats.h"
 #include "screen/utf8.h"
@@ -78,25 +80,25 @@ const OptionEntry kOptions[] = {
      "as an XScreenSaver hack: loop in the window XSCREENSAVER_WINDOW names, else the root "
      "window, taking no keys"},
     {Kind::kValue, "--window-id", "ID", &Typed::window_id, nullptr,
-     "with --root: draw in the X window ID instead (xscreensaver-settings' preview)"},
+     "draw in the X window ID instead (xscreensaver-settings' preview)"},
     {Kind::kValue, "--scale", "N", &Typed::scale, nullptr,
-     "with --window: exactly N x (720 x 400) pixels (1 to 16)"},
+     "exactly N x (720 x 400) pixels (1 to 16)"},
     {Kind::kValue, "--record", "FILE", &Typed::record, nullptr,
      "record to FILE instead, in the format its name ends in: FORMATS; a video's "
      "frames fall on --fps ticks a second (70: the VGA's own refresh rate), an AV1 "
      "WebM's only on the ticks the picture changes; - writes a cast to standard output, for a "
      "pipe"},
     {Kind::kValue, "--key-at", "MS", &Typed::key_at, nullptr,
-     "with --record: show time in ms when the key ending the logo\n"
+     "show time in ms when the key ending the logo\n"
      "comes (default: three ripple cycles into it)"},
-    {Kind::kValue, "--at", "MS", &Typed::at, nullptr,
-     "with a FORMATS recording: the frame shown at MS (default: the end)", kAt},
+    {Kind::kValue, "--at", "MS", &Typed::at, nullptr, "the frame shown at MS (default: the end)",
+     kAt},
     {Kind::kFlag, "--loop", "", nullptr, &Typed::loop,
      "play the show again and again until Ctrl-C, no key needed; with a FORMATS "
      "recording: play forever instead of once",
      kLoop},
     {Kind::kValue, "--aspect", "4:3", &Typed::aspect, nullptr,
-     "with a FORMATS recording: 720 x 540 square pixels, the shape the monitor showed "
+     "720 x 540 square pixels, the shape the monitor showed "
      "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
     {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
@@ -104,11 +106,104 @@ const OptionEntry kOptions[] = {
      "also for a FORMATS recording (--colour is the same)",
      kColour},
     {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
-     "with a FORMATS recording: its video codec, if not the first that --record names", kCodec},
+     "its video codec, if not the first that --record names", kCodec},
     {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
      "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
      "rest as it is (default: in the middle, the rest black)"},
 };
+
+// The ways of showing the show. Each row lists the options it takes, and
+// what is typed for one that does not take it is refused with the names of
+// those that do; --help says "with X:" of an option only one of them takes.
+enum class Presentation { kTerminal, kWindow, kRootWindow, kRecording };
+
+struct PresentationRow {
+  Presentation presentation;
+  const char* chosen_by;  // the option that picks it; none: shown when no other is picked
+  const char* named;      // as messages name it
+  std::vector<std::string_view> takes;  // beyond --help and --version
+};
+
+const PresentationRow kPresentations[] = {
+    {.presentation = Presentation::kTerminal,
+     .chosen_by = nullptr,
+     .named = "the terminal",
+     .takes = {"--fps", "--loop", "--color", "--top-left"}},
+    {.presentation = Presentation::kWindow,
+     .chosen_by = "--window",
+     .named = "--window",
+     .takes = {"--fps", "--scale", "--loop"}},
+    // The screensaver's own way: it loops anyway, so --loop is no error.
+    {.presentation = Presentation::kRootWindow,
+     .chosen_by = "--root",
+     .named = "--root",
+     .takes = {"--fps", "--window-id", "--loop"}},
+    // Which formats take which of these, the format table says.
+    {.presentation = Presentation::kRecording,
+     .chosen_by = "--record",
+     .named = "--record",
+     .takes = {"--fps", "--key-at", "--at", "--loop", "--aspect", "--color", "--codec"}},
+};
+
+// The option's first long name, as rows and messages name it.
+std::string_view LongName(const OptionEntry& entry) {
+  const std::string_view names = entry.names;
+  const std::string_view from_long = names.substr(names.find("--"));
+  return from_long.substr(0, from_long.find(','));
+}
+
+bool Takes(const PresentationRow& row, std::string_view option) {
+  return std::find(row.takes.begin(), row.takes.end(), option) != row.takes.end();
+}
+
+bool ChoosesAPresentation(std::string_view option) {
+  return std::any_of(std::begin(kPresentations), std::end(kPresentations),
+                     [&](const PresentationRow& row) {
+                       return row.chosen_by != nullptr && option == row.chosen_by;
+                     });
+}
+
+// The presentations that take the option, as messages name them: a
+// recording by its formats where the option is not for recordings alone.
+std::vector<std::string> TakersNamed(const OptionEntry& entry) {
+  std::vector<const PresentationRow*> takers;
+  for (const PresentationRow& row : kPresentations) {
+    if (Takes(row, LongName(entry))) takers.push_back(&row);
+  }
+  std::vector<std::string> names;
+  for (const PresentationRow* row : takers) {
+    const bool by_formats = row->presentation == Presentation::kRecording && takers.size() > 1;
+    names.push_back(by_formats ? RecordingFormatList(" and ", entry.formats_taking) + " recordings"
+                               : std::string(row->named));
+  }
+  return names;
+}
+
+// "--scale is for --window only"
+std::string OnlyFor(const OptionEntry& entry) {
+  const std::vector<std::string> takers = TakersNamed(entry);
+  std::string message = std::string(LongName(entry)) + " is for ";
+  for (std::size_t i = 0; i < takers.size(); ++i) {
+    if (i > 0) message += i + 1 == takers.size() ? " and " : ", ";
+    message += takers[i];
+  }
+  return message + " only";
+}
+
+// "with --window: ", where one presentation picked by an option takes it.
+std::string OnlyTakerPrefix(const OptionEntry& entry) {
+  const PresentationRow* only = nullptr;
+  for (const PresentationRow& row : kPresentations) {
+    if (!Takes(row, LongName(entry))) continue;
+    if (only != nullptr) return "";
+    only = &row;
+  }
+  if (only == nullptr || only->chosen_by == nullptr) return "";
+  if (only->presentation == Presentation::kRecording && entry.formats_taking) {
+    return "with a FORMATS recording: ";
+  }
+  return std::string("with ") + only->chosen_by + ": ";
+}
 
 struct WholeNumberRange {
   int64_t min;
@@ -152,7 +247,7 @@ std::string MillisecondsError(const char* name, const std::string& text, ShowTim
 
 // What --help says of the option, its formats named.
 std::string OptionHelp(const OptionEntry& entry) {
-  std::string help = entry.help;
+  std::string help = OnlyTakerPrefix(entry) + entry.help;
   if (const std::size_t at = help.find("FORMATS"); at != std::string::npos) {
     const FormatNaming naming =
         entry.formats_taking ? FormatNaming::kExtension : FormatNaming::kExtensionAndKind;
@@ -220,18 +315,17 @@ struct RecordingOptionRule {
   bool Typed::*flag = nullptr;
 };
 
-constexpr RecordingOptionRule kColourRule{kColour, "--color", "the terminal and "};
 const RecordingOptionRule kRecordingOptionRules[] = {
     {kAt, "--at", ""},
     {kLoop, "--loop", "", &Typed::loop},
     {kAspect, "--aspect", ""},
-    kColourRule,
+    {kColour, "--color", "the terminal and "},
     {kFps, "--fps", "the terminal, the window and "},
     {kCodec, "--codec", ""},
 };
 
 // The message for an option typed with a format that does not take it.
-std::string OnlyFor(const RecordingOptionRule& rule) {
+std::string OnlyForFormats(const RecordingOptionRule& rule) {
   return std::string(rule.name) + " is for " + rule.also_for +
          RecordingFormatList(" and ", rule.option) + " recordings only";
 }
@@ -259,37 +353,41 @@ class Checker {
     if (Given("--scale")) {
       const auto scale = WholeNumberIn(typed_.scale, kScaleRange);
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
-      if (!typed_.window) return UsageError{"--scale is for --window only"};
     }
-    if (typed_.top_left && (typed_.window || Given("--record"))) {
-      return UsageError{"--top-left is for the terminal only"};
-    }
-    if (Given("--record")) return CheckRecording(frames_per_second, colour_choice);
-    for (const char* name : {"--key-at", "--at", "--codec"}) {
-      if (Given(name)) return UsageError{std::string(name) + " is for --record only"};
-    }
-    if (Given("--aspect")) return UsageError{"--aspect is for --record only"};
-    if (typed_.window && typed_.root) return UsageError{"--window and --root do not go together"};
-    if ((typed_.window || typed_.root) && Given("--color")) return UsageError{OnlyFor(kColourRule)};
-    if (Given("--window-id") && !typed_.root) return UsageError{"--window-id is for --root only"};
-    if (typed_.root) {
-      std::optional<uint64_t> window_id;
-      if (Given("--window-id") && !(window_id = WindowIdFrom(typed_.window_id))) {
-        return UsageError{"--window-id " + Quoted(typed_.window_id) +
-                          ": must be an X window id, as 0x1a00007"};
+    const PresentationRow* shown = nullptr;
+    for (const PresentationRow& row : kPresentations) {
+      if (row.chosen_by == nullptr || !Set(OptionNamed(row.chosen_by))) continue;
+      if (shown != nullptr) {
+        return UsageError{std::string(shown->chosen_by) + " and " + row.chosen_by +
+                          " do not go together"};
       }
-      // A screensaver runs for hours on a machine nobody uses: at half the
-      // usual rate the ripple still flows, for half the work.
-      const int screensaver_fps = Given("--fps") ? frames_per_second : kScreensaverFps;
-      return WindowSettings{screensaver_fps, 0, true, true, window_id.value_or(0)};
+      shown = &row;
     }
-    if (typed_.window) {
-      const int scale = Given("--scale") ? std::stoi(typed_.scale) : 0;
-      return WindowSettings{frames_per_second, scale, typed_.loop};
+    if (shown == nullptr) shown = &kPresentations[0];
+    for (const OptionEntry& entry : kOptions) {
+      const bool own = entry.kind == Kind::kHelp || entry.kind == Kind::kVersion ||
+                       ChoosesAPresentation(LongName(entry));
+      if (!own && Set(entry) && !Takes(*shown, LongName(entry))) {
+        return UsageError{OnlyFor(entry)};
+      }
     }
-    return TerminalSettings{
-        frames_per_second, colour_choice, typed_.loop,
-        typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
+    switch (shown->presentation) {
+      case Presentation::kTerminal:
+        return TerminalSettings{
+            .frames_per_second = frames_per_second,
+            .colour_choice = colour_choice,
+            .loop = typed_.loop,
+            .placement = typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
+      case Presentation::kWindow:
+        return WindowSettings{.frames_per_second = frames_per_second,
+                              .scale = Given("--scale") ? std::stoi(typed_.scale) : 0,
+                              .loop = typed_.loop};
+      case Presentation::kRootWindow:
+        return CheckRootWindow(frames_per_second);
+      case Presentation::kRecording:
+        return CheckRecording(frames_per_second, colour_choice);
+    }
+    return UsageError{"no way to show the show"};
   }
 
  private:
@@ -298,11 +396,31 @@ class Checker {
   bool Set(const RecordingOptionRule& rule) const {
     return rule.flag != nullptr ? typed_.*rule.flag : Given(rule.name);
   }
+  bool Set(const OptionEntry& entry) const {
+    return entry.kind == Kind::kFlag ? typed_.*entry.flag
+                                     : Given(std::string(LongName(entry)).c_str());
+  }
+  static const OptionEntry& OptionNamed(std::string_view name) {
+    return *std::find_if(std::begin(kOptions), std::end(kOptions),
+                         [&](const OptionEntry& entry) { return LongName(entry) == name; });
+  }
+
+  Request CheckRootWindow(int frames_per_second) const {
+    std::optional<uint64_t> window_id;
+    if (Given("--window-id") && !(window_id = WindowIdFrom(typed_.window_id))) {
+      return UsageError{"--window-id " + Quoted(typed_.window_id) +
+                        ": must be an X window id, as 0x1a00007"};
+    }
+    // A screensaver runs for hours on a machine nobody uses: at half the
+    // usual rate the ripple still flows, for half the work.
+    return WindowSettings{.frames_per_second = Given("--fps") ? frames_per_second : kScreensaverFps,
+                          .loop = true,
+                          .screensaver = true,
+                          .window_id = window_id.value_or(0)};
+  }
 
   Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
-    if (typed_.window) return UsageError{"--window and --record do not go together"};
-    if (typed_.root) return UsageError{"--root and --record do not go together"};
     const RecordingFormat* format = RecordingFormatOf(typed_.record);
     if (format == nullptr) {
       return UsageError{"--record " + Quoted(typed_.record) +
@@ -310,7 +428,7 @@ class Checker {
                         ")"};
     }
     for (const RecordingOptionRule& rule : kRecordingOptionRules) {
-      if (Set(rule) && !format->Takes(rule.option)) return UsageError{OnlyFor(rule)};
+      if (Set(rule) && !format->Takes(rule.option)) return UsageError{OnlyForFormats(rule)};
     }
     RecordingSettings settings;
     settings.path = typed_.record;

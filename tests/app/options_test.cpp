@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "--window and --root do not go together"},
         UsageErrorCase{"root_recorded", "--root --record x.gif",
                        "--root and --record do not go together"},
+        UsageErrorCase{"root_window_and_record", "--record x.gif --root --window",
+                       "--window and --root do not go together"},
         UsageErrorCase{"root_scaled", "--root --scale 2", "--scale is for --window only"},
         UsageErrorCase{"root_coloured", "--root --color 256",
                        "--color is for the terminal and .cast recordings only"},

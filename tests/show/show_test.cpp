@@ -191,7 +191,7 @@ TEST(ShowLoop, ARoundIsTheShowWithItsLogoCyclesAndTheLongerCreditsHold) {
   ASSERT_EQ(RunShow(once.console), 0);
   EXPECT_EQ(once.clock.NowMs() - kCreditsHoldMs + kLoopCreditsMs, kLoopRoundMs);
   EXPECT_GT(kLoopRippleCycles, 3) << "longer than a recording's logo";
-  EXPECT_EQ(kLoopRoundMs, 26398) << "the figure the README and the man page give";
+  EXPECT_EQ(kLoopRoundMs, 26398) << "the figure the man page and docs/terminals.md give";
 }
 
 // Two rounds and the start of a third with no key: every frame of the

@@ -5,7 +5,7 @@
 // outstanding the line is still busy, and the next frame waits (the
 // frames falling due meanwhile merge into it). Nothing queues in the pty,
 // in sshd or in TCP, so what the terminal shows never falls behind the
-// show's clock. A terminal that never answers gets every frame as before.
+// show's clock. A terminal that never answers gets every frame at once.
 //
 // The show's clock rules: an answer is given up on once it is later than
 // the line as measured so far makes it due (a local terminal answers in a

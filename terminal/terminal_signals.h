@@ -4,8 +4,10 @@
 // the signal do what it would have done; that holds for every signal whose
 // default is to end the program. Ctrl-C is Ctrl-Break, and a second Ctrl-C
 // before the show has acted on the first ends it at once; resizes and
-// resumes are noted for the show to repaint. This is the only place with
-// process-wide state, because signal handlers need it.
+// resumes are noted for the show to repaint. Its state is process-wide,
+// because signal handlers need it; the recorder's removal_on_signal is the
+// other such place for the same reason, and the Xlib and browser callbacks
+// of window/ and web/ keep theirs in their own files.
 
 #include <signal.h>
 #include <termios.h>

@@ -18,6 +18,7 @@
 
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tmux_pane.h"
 
 namespace {
 
@@ -26,89 +27,7 @@ using namespace std::chrono_literals;
 
 using zizivi::testing::ReadFile;
 using zizivi::testing::ShellQuoted;
-
-// A tmux server of our own (own socket, no configuration) holding one pane.
-class TmuxPane {
- public:
-  TmuxPane() : dir_("tmux") {}
-  ~TmuxPane() { Tmux("kill-server"); }
-
-  const fs::path& dir() const { return dir_.path(); }
-
-  void Start(int columns, int rows, const std::string& shell_command) {
-    Tmux("new-session -d -s show -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-         " " + ShellQuoted("sh -c " + ShellQuoted(shell_command)));
-  }
-  void SendKeys(const std::string& keys) { Tmux("send-keys -t show " + keys); }
-  void Resize(int columns, int rows) {
-    Tmux("resize-window -t show -x " + std::to_string(columns) + " -y " + std::to_string(rows));
-  }
-  std::string Display(const std::string& format) {
-    return Output("display-message -p -t show " + ShellQuoted(format));
-  }
-  // The visible screen and the history above it, as text.
-  std::string Screen() { return Output("capture-pane -p -t show"); }
-  // The same with the colours, as SGR sequences.
-  std::string ScreenWithColours() { return Output("capture-pane -p -e -t show"); }
-  // The same with the blanks at the ends of lines.
-  std::string ScreenWithColoursAndBlanks() { return Output("capture-pane -p -e -N -t show"); }
-  std::string History() { return Output("capture-pane -p -S - -E -1 -t show"); }
-
-  // Waits until the visible screen holds `text`, or (exactly) is `text`;
-  // false when it has not within `limit`. Waiting on what is shown rather
-  // than for a fixed time keeps a slow or loaded machine from sending keys
-  // to the wrong act.
-  bool WaitForScreen(const std::string& text, std::chrono::seconds limit, bool exactly = false) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      const std::string screen = Screen();
-      if (exactly ? screen == text : screen.find(text) != std::string::npos) return true;
-      if (std::chrono::steady_clock::now() >= until) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  // Waits until the pane's display-message `format` gives `expected`.
-  bool WaitForDisplay(const std::string& format, const std::string& expected,
-                      std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (Display(format) != expected + "\n") {
-      if (std::chrono::steady_clock::now() >= until) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  }
-
-  // The contents of a file the pane's command writes when it is done. The
-  // command writes it whole under another name and renames it (Written), so
-  // once it is there it is complete.
-  std::string WaitForFile(const std::string& name, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    const fs::path path = dir_ / name;
-    while (!fs::exists(path) && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(50ms);
-    }
-    return ReadFile(path);
-  }
-
- private:
-  std::string Command(const std::string& arguments) {
-    return "tmux -S " + ShellQuoted((dir_ / "socket").string()) + " -f /dev/null " + arguments;
-  }
-  void Tmux(const std::string& arguments) {
-    [[maybe_unused]] int status = std::system((Command(arguments) + " >/dev/null 2>&1").c_str());
-  }
-  std::string Output(const std::string& arguments) {
-    std::string text;
-    if (FILE* pipe = popen((Command(arguments) + " 2>/dev/null").c_str(), "r")) {
-      char buffer[4096];
-      while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-      pclose(pipe);
-    }
-    return text;
-  }
-
-  zizivi::testing::TempFolder dir_;
-};
+using zizivi::testing::TmuxPane;
 
 // A shell command that writes what `command` prints into `path` as a whole:
 // the file appears only once it is complete.

@@ -413,30 +413,25 @@ TEST(RealTerminalInGnuScreen, TheLogoKeepsItsColours) {
   }
 }
 
-// Looping with no key: title, logo and credits, then the title again, for
-// two rounds; no round comes sooner than the show's clock allows. Ctrl-C
-// during the credits' hold ends it there and then, the credits still shown.
+// Looping with no key: title, logo and credits, then the title again, no
+// sooner than the show's clock allows; Ctrl-C then ends it there and then.
+// One real round is enough here: the rounds after it, their lengths and
+// their keys are the show's own tests, on the virtual clock.
 TEST(RealTerminalLooping, PlaysRoundAfterRoundUntilCtrlC) {
   TmuxPane pane;
   pane.Start(80, 25, ShowCommand(pane.dir(), kProgram + " --loop"));
   constexpr auto kRound = std::chrono::milliseconds(26398);  // what the show's tests measure
   constexpr auto kRoundLimit = std::chrono::duration_cast<std::chrono::seconds>(2 * kRound);
   ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), 30s)) << pane.Screen();
-  auto title_seen = std::chrono::steady_clock::now();
-  for (int round = 1; round <= 2; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), kRoundLimit)) << pane.Screen();
-    ASSERT_TRUE(pane.WaitForScreen("Greetinx To", kRoundLimit)) << pane.Screen();
-    if (round == 2) break;
-    ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), kRoundLimit)) << pane.Screen();
-    const auto now = std::chrono::steady_clock::now();
-    EXPECT_GT(now - title_seen, kRound - 2s) << "the round was cut short";
-    title_seen = now;
-  }
+  const auto title_seen = std::chrono::steady_clock::now();
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kLogo), kRoundLimit)) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForScreen("Greetinx To", kRoundLimit)) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForScreen(ShownDuring(Act::kTitle), kRoundLimit)) << pane.Screen();
+  EXPECT_GT(std::chrono::steady_clock::now() - title_seen, kRound - 2s)
+      << "the round was cut short";
   pane.SendKeys("C-c");
   EXPECT_EQ(Trimmed(pane.WaitForFile("status", 10s)), "255");
   const std::string screen = pane.Screen();
-  EXPECT_NE(screen.find("Greetinx To"), std::string::npos) << screen;
   EXPECT_NE(screen.find("^C"), std::string::npos) << screen;
   EXPECT_EQ(ReadFile(pane.dir() / "stty-before"), ReadFile(pane.dir() / "stty-after"));
   EXPECT_EQ(Trimmed(pane.Display("#{cursor_flag},#{wrap_flag},#{alternate_on}")), "1,1,0");

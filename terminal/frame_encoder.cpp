@@ -443,15 +443,20 @@ std::string EncodeSessionEnd(const TerminalFrame& last, const EncodeOptions& opt
 }
 
 std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows) {
+  return EncodeEraseBeyond(kColumns, kRows, terminal_columns, terminal_rows);
+}
+
+std::string EncodeEraseBeyond(int area_columns, int area_rows, int terminal_columns,
+                              int terminal_rows) {
   std::string out(kResetColours);
-  if (terminal_columns > kColumns) {
-    for (int row = 1; row <= std::min(terminal_rows, kRows); ++row) {
-      AppendCursorPosition(out, {kColumns + 1, row});
+  if (terminal_columns > area_columns) {
+    for (int row = 1; row <= std::min(terminal_rows, area_rows); ++row) {
+      AppendCursorPosition(out, {area_columns + 1, row});
       out += "\x1b[K";  // to the end of the row
     }
   }
-  if (terminal_rows > kRows) {
-    AppendCursorPosition(out, {1, kRows + 1});
+  if (terminal_rows > area_rows) {
+    AppendCursorPosition(out, {1, area_rows + 1});
     out += "\x1b[J";  // to the end of the screen
   }
   return out;

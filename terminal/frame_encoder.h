@@ -109,6 +109,11 @@ bool HoldsSynchronizedOutput(std::string_view frame_bytes);
 // a suspend left foreign text there. The screen's own cells are left to the
 // repaint, so nothing flashes and nothing is pushed into the scrollback.
 std::string EncodeEraseBeyondScreen(int terminal_columns, int terminal_rows);
+// The same beside and below the terminal's top-left `area_columns` x
+// `area_rows` cells: a few bytes for each row of the area, however large
+// the terminal.
+std::string EncodeEraseBeyond(int area_columns, int area_rows, int terminal_columns,
+                              int terminal_rows);
 
 // The 256-colour index nearest to `colour`, from the 6 x 6 x 6 cube (16-231)
 // or the grey ramp (232-255); never 0-15, which users re-theme.

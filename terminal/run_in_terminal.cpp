@@ -31,10 +31,14 @@ std::string CheckTerminal(const TtyState& tty, const ColourDecision& colours) {
   if (!colours.refusal.empty()) return colours.refusal;
   const auto size = tty.Size();
   if (!size) return "cannot read the terminal's size";
-  if (size->columns < kColumns || size->rows < kRows) {
+  // A side not known yet is no reason to refuse: the show is drawn for the
+  // screen's own size until the size arrives.
+  const bool too_narrow = size->columns > 0 && size->columns < kSmallestTerminal.columns;
+  const bool too_short = size->rows > 0 && size->rows < kSmallestTerminal.rows;
+  if (too_narrow || too_short) {
     return "the terminal is " + std::to_string(size->columns) + " x " + std::to_string(size->rows) +
-           " cells; the show needs at least " + std::to_string(kColumns) + " x " +
-           std::to_string(kRows);
+           " cells; the show needs at least " + std::to_string(kSmallestTerminal.columns) + " x " +
+           std::to_string(kSmallestTerminal.rows);
   }
   return "";
 }
@@ -63,8 +67,8 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
 
   PosixTerminal machine(*tty);
   TerminalSession session({machine, machine, machine}, colours.mode,
-                          tty->Size().value_or(TerminalSize{kColumns, kRows}),
-                          settings.frames_per_second, settings.placement);
+                          tty->Size().value_or(TerminalSize{}), settings.frames_per_second,
+                          settings.placement);
   if (locale_says == Utf8Verdict::kUnclear) {
     if (const Utf8Probe probe = session.ProbeUtf8(); probe.verdict == Utf8Verdict::kNo) {
       tty->Restore();

@@ -30,8 +30,6 @@ TerminalSession::TerminalSession(Ports ports, ColourMode colour_mode, TerminalSi
       signals_(ports.signals),
       encoder_({colour_mode}),
       placement_(placement),
-      size_(size),
-      tallest_rows_(size.rows),
       frames_per_second_(frames_per_second),
       frame_interval_ns_(frames_per_second > 0 ? kNsPerS / frames_per_second : 0) {
   Resize(size);
@@ -64,7 +62,7 @@ std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view 
 }
 
 void TerminalSession::Start() {
-  Send(EncodeSessionStart(size_.rows));
+  Send(EncodeSessionStart(size_.rows) + EraseBeyondDrawnArea());
   show_start_ns_ = clock_.NowNs();
 }
 
@@ -170,6 +168,8 @@ void TerminalSession::SendFrame(std::string_view frame_bytes) {
     }
     if (!PaintsBlackField(encoder_.options())) {
       out_ += EncodeEraseBeyondScreen(size_.columns, size_.rows);
+    } else {
+      out_ += EraseBeyondDrawnArea();
     }
   }
   if (frame_bytes.empty() && out_.empty()) return;
@@ -230,15 +230,29 @@ void TerminalSession::NoteAnswersOwed() {
   line_.SetAnswersOwed(flow_.Owed());
 }
 
-void TerminalSession::Resize(TerminalSize size) {
-  size_ = size;
-  if (size.rows > tallest_rows_) {
-    rows_to_scroll_back_ += size.rows - tallest_rows_;
-    tallest_rows_ = size.rows;
+// A size that arrives after none was known is no growth: the terminal had
+// it all along, and only the tty did not know.
+void TerminalSession::Resize(TerminalSize reported) {
+  reported_size_ = reported;
+  size_ = DrawnSize(reported);
+  if (SizeKnown(reported)) {
+    if (tallest_rows_ > 0 && size_.rows > tallest_rows_) {
+      rows_to_scroll_back_ += size_.rows - tallest_rows_;
+    }
+    tallest_rows_ = std::max(tallest_rows_, size_.rows);
   }
   encoder_.SetOptions(
-      OptionsForTerminal(encoder_.options().colour_mode, size.columns, size.rows, placement_));
+      OptionsForTerminal(encoder_.options().colour_mode, size_.columns, size_.rows, placement_));
   line_.SetRestoreBytes(RestoreBytes(synchronized_output_open_));
+}
+
+// A black field ends where the drawn size does; a terminal larger still
+// gets the rest erased to its own colours, in a few bytes a row.
+std::string TerminalSession::EraseBeyondDrawnArea() const {
+  if (!PaintsBlackField(encoder_.options())) return "";
+  const bool larger = reported_size_.columns > size_.columns || reported_size_.rows > size_.rows;
+  if (!larger) return "";
+  return EncodeEraseBeyond(size_.columns, size_.rows, reported_size_.columns, reported_size_.rows);
 }
 
 std::string TerminalSession::RestoreBytes(bool synchronized_output_open) const {

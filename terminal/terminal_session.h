@@ -29,7 +29,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
     SignalEvents& signals;
   };
   // At most `frames_per_second` frames (0: every change); repaints keep to
-  // it too.
+  // it too. `size` as the tty reports it: see DrawnSize.
   TerminalSession(Ports ports, ColourMode colour_mode, TerminalSize size, int frames_per_second,
                   ScreenPlacement placement = ScreenPlacement::kCentred);
   TerminalSession(const TerminalSession&) = delete;
@@ -59,7 +59,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
  private:
   void HandleSignals();
   void ReadInput();
-  void Resize(TerminalSize size);
+  void Resize(TerminalSize reported);
+  std::string EraseBeyondDrawnArea() const;
   void MarkForRepaint();
   int64_t RepaintSlotNs() const { return last_write_ns_ + frame_interval_ns_; }
   void RepaintIfDue();
@@ -81,11 +82,12 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   SignalEvents& signals_;
   TerminalEncoder encoder_;
   ScreenPlacement placement_;
-  TerminalSize size_;
+  TerminalSize reported_size_;
+  TerminalSize size_;  // drawn for
   // Terminals that grow taller bring lines of their scrollback back onto
   // the screen (tmux does), where a repaint would overwrite them: the
   // repaint first scrolls as many lines back as the terminal has grown
-  // beyond the tallest it was.
+  // beyond the tallest it was (0: no size known yet).
   int tallest_rows_ = 0;
   int rows_to_scroll_back_ = 0;
   KeyParser keys_;

@@ -75,9 +75,7 @@ TtyState::~TtyState() {
 
 std::optional<TerminalSize> TtyState::Size() const {
   winsize size{};
-  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return std::nullopt;
-  }
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0) return std::nullopt;
   return TerminalSize{size.ws_col, size.ws_row};
 }
 

@@ -7,12 +7,9 @@
 #include <optional>
 #include <string>
 
-namespace zizivi {
+#include "terminal/terminal_size.h"
 
-struct TerminalSize {
-  int columns = 0;
-  int rows = 0;
-};
+namespace zizivi {
 
 class TtyState {
  public:
@@ -31,6 +28,8 @@ class TtyState {
   int nonblocking_output_fd() const { return nonblocking_output_fd_; }
   const termios& saved() const { return saved_; }
 
+  // As the tty reports it, a side of 0 when not known yet (see
+  // terminal_size.h); nothing when it cannot be read at all.
   std::optional<TerminalSize> Size() const;
   // Keys come one at a time and are not echoed; reads never wait. Ctrl-C
   // still raises SIGINT. Typed-ahead keys are kept.

@@ -625,8 +625,10 @@ INSTANTIATE_TEST_SUITE_P(
                   Ending::kCredits},
         FaultCase{"StoppedFromOutsideDuringTheTitle", &StoppedFromOutsideDuringTheTitle, 0,
                   Ending::kCredits},
-        FaultCase{"TerminalWithoutASize", &NothingHappens, 2, Ending::kRefused,
-                  TerminalWithoutASize(), "zizivi97: cannot read the terminal's size\n"},
+        // A size not known yet (telnetd's pty before the client says it):
+        // the show plays at the screen's own size.
+        FaultCase{"TerminalWithoutASize", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  TerminalWithoutASize()},
         FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},
         // Keys are read from the terminal itself, not from a descriptor
         // that cannot be read.

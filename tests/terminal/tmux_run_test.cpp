@@ -547,7 +547,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "TERM is \"xterm-mono\": this terminal shows fewer than 8 colours "
                        "(--color 16 or 256 says it shows more)"},
         BadEnvironment{"TooSmall", 70, 20, "$P",
-                       "the terminal is 70 x 20 cells; the show needs at least 80 x 25"}),
+                       "the terminal is 70 x 20 cells; the show needs at least 80 x 24"},
+        BadEnvironment{"OneRowTooFew", 80, 23, "$P",
+                       "the terminal is 80 x 23 cells; the show needs at least 80 x 24"},
+        BadEnvironment{"OneColumnTooFew", 79, 24, "$P",
+                       "the terminal is 79 x 24 cells; the show needs at least 80 x 24"}),
     [](const ::testing::TestParamInfo<BadEnvironment>& info) { return info.param.name; });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -55,6 +56,10 @@ struct VtermCallbacks {
     ++static_cast<VtermScreen*>(user)->bells_rung_;
     return 1;
   }
+  static int PushLine(int, const VTermScreenCell*, void* user) {
+    ++static_cast<VtermScreen*>(user)->lines_scrolled_;
+    return 1;
+  }
   static void Answer(const char* bytes, size_t length, void* user) {
     static_cast<VtermScreen*>(user)->answers_.append(bytes, length);
   }
@@ -68,7 +73,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
     .settermprop = &VtermCallbacks::SetTermProp,
     .bell = &VtermCallbacks::Bell,
     .resize = nullptr,
-    .sb_pushline = nullptr,
+    .sb_pushline = &VtermCallbacks::PushLine,
     .sb_popline = nullptr,
 };
 }  // namespace
@@ -192,10 +197,22 @@ bool VtermScreen::PenIsDefault() const {
   return VTERM_COLOR_IS_DEFAULT_BG(&value.color);
 }
 
+namespace {
+
+// A cursor the terminal has no cell for cannot be shown.
+bool CursorShownIn(const VtermScreen& terminal, const TextScreen& model, int left, int top) {
+  return model.cursor_visible() && model.cursor().column + left <= terminal.columns() &&
+         model.cursor().row + top <= terminal.rows();
+}
+
+}  // namespace
+
 std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& model, int left,
                                int top) {
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
+  const int rows = std::min(kRows, terminal.rows() - top);
+  const int columns = std::min(kColumns, terminal.columns() - left);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
       const int shown_column = left + column;
       const int shown_row = top + row;
       // Described only on a difference: this runs for every cell of every
@@ -225,7 +242,7 @@ std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& mo
       }
     }
   }
-  if (terminal.CursorVisible() != model.cursor_visible()) {
+  if (terminal.CursorVisible() != CursorShownIn(terminal, model, left, top)) {
     return std::string("cursor ") + (terminal.CursorVisible() ? "shown" : "hidden") + ", model " +
            (model.cursor_visible() ? "shown" : "hidden");
   }
@@ -257,7 +274,7 @@ std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& mode
   if (std::string difference = CompareWithModelAt(terminal, model, 0, 0); !difference.empty()) {
     return difference;
   }
-  if (model.cursor_visible() && terminal.Cursor() != model.cursor()) {
+  if (CursorShownIn(terminal, model, 0, 0) && terminal.Cursor() != model.cursor()) {
     std::ostringstream out;
     out << "cursor at (" << terminal.Cursor().column << ", " << terminal.Cursor().row
         << "), model (" << model.cursor().column << ", " << model.cursor().row << ")";

@@ -39,6 +39,9 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   // default colours.
   bool PenIsDefault() const;
   int bells_rung() const { return bells_rung_; }  // BEL bytes received
+  // Lines scrolled off the top into the scrollback, by line feeds at the
+  // bottom row or anything else that scrolls the whole screen.
+  int lines_scrolled() const { return lines_scrolled_; }
   // What the terminal has answered to queries among the bytes fed (device
   // attributes, for one), as it would type them, since the last call.
   std::string TakeAnswers();
@@ -54,6 +57,7 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   ::VTermScreen* screen_;
   bool cursor_visible_ = true;
   int bells_rung_ = 0;
+  int lines_scrolled_ = 0;
   std::string answers_;
 };
 
@@ -62,7 +66,9 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
 // shows no foreground, so only its background is compared.
 std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& model);
 // The same for the cells of the model shown with `left` columns to their
-// left and `top` rows above them, and whether the cursor is shown.
+// left and `top` rows above them, and whether the cursor is shown. Cells
+// that would lie beyond the terminal's last row or column are not there
+// to compare (row 25 of a 24-row terminal).
 std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& model, int left,
                                int top);
 // "" when every cell of the terminal outside the 80 x 25 cells from

@@ -47,7 +47,7 @@ Rgb8 ExpectedShown(ColourMode mode, Rgb8 model, bool foreground) {
 // "" when every cell shows the colours `mode` should give the model's.
 std::string CompareWithModelIn(ColourMode mode, const VtermScreen& terminal,
                                const TextScreen& model) {
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= std::min(kRows, terminal.rows()); ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Rgb8 background =
           ExpectedShown(mode, ToRgb8(model.BackgroundShown(column, row)), false);
@@ -102,11 +102,15 @@ std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int row
 // against the model and against a full repaint on a fresh terminal. The
 // diffs come from one encoder object, as the terminal display has. The
 // terminal knows the Linux console's palette sequences; nothing else may
-// send any.
+// send any. A terminal of fewer rows than the screen shows those it has,
+// and nothing ever scrolls it.
 class CheckingDisplay final : public Display {
  public:
   int frames_per_second() const override { return 60; }  // as the terminal's
-  explicit CheckingDisplay(ColourMode mode) : encoder_({mode}) {}
+  explicit CheckingDisplay(ColourMode mode, int rows = kRows)
+      : encoder_(OptionsForTerminal(mode, kColumns, rows, ScreenPlacement::kCentred)),
+        diffed_(rows),
+        rows_(rows) {}
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override {
     const TerminalFrame frame = CaptureFrame(screen);
@@ -119,6 +123,7 @@ class CheckingDisplay final : public Display {
       ASSERT_TRUE(allowed) << "raw control byte " << int{byte} << " at " << at_ms << " ms";
     }
     diffed_.Feed(diff);
+    ASSERT_EQ(diffed_.screen().lines_scrolled(), 0) << "at " << at_ms << " ms";
     ASSERT_EQ(diffed_.unexpected(), "") << "at " << at_ms << " ms";
     ASSERT_EQ(diffed_.other_strings(), 0) << "at " << at_ms << " ms";
     ASSERT_FALSE(diffed_.in_sequence()) << "at " << at_ms << " ms";
@@ -126,9 +131,10 @@ class CheckingDisplay final : public Display {
     const bool sets_palette = mode == ColourMode::kLinuxConsolePalette;
     ASSERT_EQ(diffed_.palette_writes() > 0, sets_palette) << "at " << at_ms << " ms";
     ASSERT_EQ(diffed_.screen().bells_rung(), bells_expected_) << "at " << at_ms << " ms";
-    LinuxConsole repainted;
+    LinuxConsole repainted(rows_);
     repainted.Feed(EncodeFrame(nullptr, frame, encoder_.options()));
-    ASSERT_EQ(CompareTerminals(diffed_.screen(), repainted.screen()), "")
+    ASSERT_EQ(repainted.screen().lines_scrolled(), 0) << "at " << at_ms << " ms";
+    ASSERT_EQ(CompareTerminals(diffed_.screen(), repainted.screen(), rows_), "")
         << "diff and repaint, " << at_ms << " ms";
     if (mode != ColourMode::kIndexed256) {
       ASSERT_EQ(CompareWithModelIn(mode, diffed_.screen(), screen), "") << "at " << at_ms << " ms";
@@ -144,6 +150,7 @@ class CheckingDisplay final : public Display {
  private:
   TerminalEncoder encoder_;
   LinuxConsole diffed_;
+  int rows_;
   int bells_expected_ = 0;
 };
 
@@ -237,12 +244,16 @@ TextScreen RunWholeShow(Display& display) {
   return console.screen();
 }
 
+// At 80 x 25, and at 80 x 24, the size most terminals open at, which shows
+// all but row 25.
 TEST(EncoderOnTheShow, TerminalShowsEveryFrameOfTheWholeShow) {
-  for (ColourMode mode : kEveryColourMode) {
-    SCOPED_TRACE(std::string(ToString(mode)));
-    CheckingDisplay display(mode);
-    RunWholeShow(display);
-    EXPECT_GT(display.frames, 60);
+  for (const int rows : {kRows, kRows - 1}) {
+    for (ColourMode mode : kEveryColourMode) {
+      SCOPED_TRACE(std::string(ToString(mode)) + " at 80 x " + std::to_string(rows));
+      CheckingDisplay display(mode, rows);
+      RunWholeShow(display);
+      EXPECT_GT(display.frames, 60);
+    }
   }
 }
 
@@ -577,7 +588,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EncoderInABlackField,
                          ::testing::Values(PlacedCase{"Big", 200, 60, 60, 17},
                                            PlacedCase{"OneMoreEachWay", 81, 26, 0, 0},
                                            PlacedCase{"ThreeMoreEachWay", 83, 28, 1, 1},
-                                           PlacedCase{"WideAndShort", 120, 20, 20, 0}),
+                                           PlacedCase{"WideAndShort", 120, 20, 20, 0},
+                                           PlacedCase{"WideAnd24Rows", 120, 24, 20, 0}),
                          [](const auto& info) { return info.param.name; });
 
 // The break ends the show with the logo on the screen: the shell's lines

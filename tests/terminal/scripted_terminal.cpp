@@ -18,6 +18,9 @@ constexpr std::string_view kAnswer = "\x1b[?62;22c";
 
 }  // namespace
 
+ScriptedTerminal::ScriptedTerminal(TerminalSize size)
+    : size_(size), screen_(DrawnSize(size).rows, DrawnSize(size).columns) {}
+
 void ScriptedTerminal::StopAt(int64_t at_ms, int64_t stopped_ms, bool stopped_by_itself) {
   script_.insert({at_ms, {Event::Kind::kStop, stopped_ms, stopped_by_itself, "", {}}});
 }
@@ -93,8 +96,9 @@ void ScriptedTerminal::Happen(int64_t at_ms, const Event& event) {
       typed_ += event.bytes;
       break;
     case Event::Kind::kResize:
-      screen_.Resize(event.size.rows, event.size.columns);
+      // Wiped first, so the terminal's own resize scrolls nothing away.
       screen_.Feed(kWipe);
+      screen_.Resize(DrawnSize(event.size).rows, DrawnSize(event.size).columns);
       size_ = event.size;
       resized_ = true;
       break;

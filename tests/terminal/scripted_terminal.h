@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "terminal/session_ports.h"
+#include "terminal/terminal_size.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi::testing {
@@ -22,11 +23,17 @@ class ScriptedTerminal final : public MonotonicClock, public TerminalLine, publi
   // Monotonic time when the script begins; the session starts there.
   static constexpr int64_t kStartMs = 100'000;
 
+  // A terminal whose tty reports `size`. Its screen is the size the show
+  // draws for: a terminal whose size is not known yet still has one, and
+  // one claimed to be absurdly large is modelled only as far as it is drawn.
+  explicit ScriptedTerminal(TerminalSize size = {kColumns, kRows});
+
   // Times are in ms since kStartMs. While stopped the terminal's screen is
   // wiped, as a shell draws over it.
   void StopAt(int64_t at_ms, int64_t stopped_ms, bool stopped_by_itself = true);
   void TypeAt(int64_t at_ms, std::string bytes);
-  // The screen is wiped too, as a terminal that reflows leaves it.
+  // The screen is wiped too, as a terminal that reflows leaves it; its
+  // size is the one drawn for, as above.
   void ResizeAt(int64_t at_ms, TerminalSize size);
 
   // How the terminal answers the device attributes query: not at all (as

@@ -23,7 +23,7 @@ namespace {
 constexpr int64_t kOneFrameMs = 17;
 
 TerminalSession MakeSession(ScriptedTerminal& terminal, int frames_per_second = 60) {
-  return TerminalSession({terminal, terminal, terminal}, ColourMode::kTrueColour, {kColumns, kRows},
+  return TerminalSession({terminal, terminal, terminal}, ColourMode::kTrueColour, *terminal.Size(),
                          frames_per_second);
 }
 
@@ -204,8 +204,9 @@ TEST(SessionResize, AStormRepaintsAtMostOnceAFrameSlot) {
 
 struct PlaceCase {
   const char* name;
-  TerminalSize size;  // from 3 s on, in the title's hold
-  int left, top;      // where the screen goes
+  TerminalSize size;                       // from 3 s on, in the title's hold
+  int left, top;                           // where the screen goes
+  TerminalSize start = {kColumns, kRows};  // as the tty reports it
 };
 void PrintTo(const PlaceCase& c, std::ostream* out) {
   *out << c.name;
@@ -217,10 +218,14 @@ class SessionPlace : public ::testing::TestWithParam<PlaceCase> {};
 // of a black field (the odd column or row to the right or below), and
 // stays so through the logo; at the end the credits are where they were
 // drawn, and the shell's lines, from row 23 of the screen down, are in the
-// terminal's own colours with the cursor at their start.
+// terminal's own colours with the cursor at their start. With no room
+// around the screen the terminal is the screen, all of it as the show left
+// it. Nothing scrolls but what the terminal showed before, and lines a
+// terminal that grows brings back from its scrollback; a size that
+// arrives after none was known is no growth.
 TEST_P(SessionPlace, TheScreenInTheMiddleOfABlackField) {
   const PlaceCase& c = GetParam();
-  ScriptedTerminal terminal;
+  ScriptedTerminal terminal(c.start);
   terminal.ResizeAt(3000, c.size);
   terminal.TypeAt(7000, " ");
   int frames_checked = 0;
@@ -236,12 +241,16 @@ TEST_P(SessionPlace, TheScreenInTheMiddleOfABlackField) {
   const VtermScreen& screen = terminal.screen();
   EXPECT_EQ(CompareWithModelAt(screen, FinalScreen({KeyAt(7000)}), c.left, c.top), "");
   EXPECT_EQ(screen.Cursor(), (CursorPosition{1, c.top + 23}));
-  for (int row = 1; row <= c.size.rows; ++row) {
-    for (int column = 1; column <= c.size.columns; ++column) {
-      const bool shell_line = row >= c.top + 23;
+  const bool field = c.size.columns > kColumns || c.size.rows > kRows;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    for (int column = 1; column <= screen.columns(); ++column) {
+      const bool shell_line = field && row >= c.top + 23;
       ASSERT_EQ(screen.BackgroundIsDefault(column, row), shell_line) << column << ", " << row;
     }
   }
+  const int start_rows = DrawnSize(c.start).rows;
+  const int grown_rows = SizeKnown(c.start) ? std::max(DrawnSize(c.size).rows - start_rows, 0) : 0;
+  EXPECT_EQ(screen.lines_scrolled(), start_rows + grown_rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionPlace,
@@ -249,7 +258,52 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionPlace,
                                            PlaceCase{"OneMoreEachWay", {81, 26}, 0, 0},
                                            PlaceCase{"TwoMoreEachWay", {82, 27}, 1, 1},
                                            PlaceCase{"WideOnly", {120, 25}, 20, 0},
-                                           PlaceCase{"TallOnly", {80, 40}, 0, 7}),
+                                           PlaceCase{"TallOnly", {80, 40}, 0, 7},
+                                           // The size most terminals open at: all but row 25.
+                                           PlaceCase{"TheDefaultSize", {80, 24}, 0, 0, {80, 24}},
+                                           PlaceCase{"WideAnd24Rows", {120, 24}, 20, 0, {120, 24}},
+                                           // Drawn for at most 500 x 200.
+                                           PlaceCase{"Absurd", {65535, 65535}, 210, 87},
+                                           // A size not known yet (0 x 0) arriving.
+                                           PlaceCase{"SizeArrives", {100, 30}, 10, 2, {0, 0}},
+                                           PlaceCase{"SizeArrivesAs80x24", {80, 24}, 0, 0, {0, 0}}),
+                         [](const auto& info) { return info.param.name; });
+
+struct CostCase {
+  const char* name;
+  TerminalSize size;      // as the tty reports it, all through the show
+  TerminalSize costs_as;  // a terminal whose show costs the same
+};
+void PrintTo(const CostCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionCost : public ::testing::TestWithParam<CostCase> {};
+
+// However large a size a client claims, the whole show writes what it
+// writes for the largest size it is drawn for, but for a few bytes a row of
+// that size to erase what lies beyond; a size not known yet, what it
+// writes at 80 x 25.
+TEST_P(SessionCost, OutputIsBoundedWhateverTheSize) {
+  const CostCase& c = GetParam();
+  ScriptedTerminal terminal(c.size), reference(c.costs_as);
+  for (ScriptedTerminal* each : {&terminal, &reference}) {
+    each->TypeAt(7000, " ");
+    RunShowThroughSession(*each);
+  }
+  const std::size_t bytes = terminal.output().size(), expected = reference.output().size();
+  EXPECT_GE(bytes, expected);
+  EXPECT_LE(bytes, expected + 16 * static_cast<std::size_t>(c.costs_as.rows));
+  if (!SizeKnown(c.size)) {
+    EXPECT_TRUE(terminal.output() == reference.output()) << "differs from the show at 80 x 25";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionCost,
+                         ::testing::Values(CostCase{"Absurd", {65535, 65535}, {500, 200}},
+                                           CostCase{"AbsurdlyWide", {65535, 40}, {500, 40}},
+                                           CostCase{"AbsurdlyTall", {100, 65535}, {100, 200}},
+                                           CostCase{"NotKnownYet", {0, 0}, {80, 25}}),
                          [](const auto& info) { return info.param.name; });
 
 // Flow control, with a terminal behind a line of the given speed that

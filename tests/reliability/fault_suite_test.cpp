@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <sstream>
@@ -149,9 +150,10 @@ void ExpectEnding(ShowInPty& show, Ending ending, bool palette_reset) {
     case Ending::kBreakDuringLogo:
       ExpectScreen(show, FinalScreen({BreakAt(kDuringTheLogoMs)}), palette_reset);
       break;
-    case Ending::kCutShort:
+    case Ending::kCutShort:  // on the last row when there is none below the show
       show.LookAtScreen([](VtermScreen& screen) {
-        EXPECT_EQ(screen.Cursor(), (CursorPosition{1, kRows})) << "cursor not below the show";
+        EXPECT_EQ(screen.Cursor(), (CursorPosition{1, std::min(kRows, screen.rows())}))
+            << "cursor not below the show";
       });
       break;
     case Ending::kSecondBreak:
@@ -494,6 +496,13 @@ PtyLaunch TerminalWithoutASize() {
   return launch;
 }
 
+// The size most terminals open at.
+PtyLaunch TheDefaultSize() {
+  PtyLaunch launch;
+  launch.rows = 24;
+  return launch;
+}
+
 PtyLaunch InTheBackground() {
   PtyLaunch launch;
   launch.in_background = true;
@@ -629,6 +638,15 @@ INSTANTIATE_TEST_SUITE_P(
         // the show plays at the screen's own size.
         FaultCase{"TerminalWithoutASize", &KeyDuringTheLogo, 0, Ending::kCredits,
                   TerminalWithoutASize()},
+        // 80 x 24: all but row 25, and each way out as at 80 x 25.
+        FaultCase{"DefaultSizeKeyDuringTheLogo", &KeyDuringTheLogo, 0, Ending::kCredits,
+                  TheDefaultSize()},
+        FaultCase{"DefaultSizeCtrlCDuringTheLogo", &CtrlC<Act::kLogo>, kBreakStatus,
+                  Ending::kBreakDuringLogo, TheDefaultSize()},
+        FaultCase{"DefaultSizeTermDuringTheTitle", &SignalDuring<Act::kTitle, SIGTERM>,
+                  kSignalled + SIGTERM, Ending::kCutShort, TheDefaultSize()},
+        FaultCase{"DefaultSizeCtrlZDuringTheLogoThenFg", &StopSignalDuringTheLogo, 0,
+                  Ending::kCredits, TheDefaultSize()},
         FaultCase{"InputNotATerminal", &KeyDuringTheLogo, 0, Ending::kCredits, InputFromDevNull()},
         // Keys are read from the terminal itself, not from a descriptor
         // that cannot be read.

@@ -199,9 +199,8 @@ bool VtermScreen::PenIsDefault() const {
 
 namespace {
 
-// A cursor the terminal has no cell for cannot be shown.
-bool CursorShownIn(const VtermScreen& terminal, const TextScreen& model, int left, int top) {
-  return model.cursor_visible() && model.cursor().column + left <= terminal.columns() &&
+bool CursorWithin(const VtermScreen& terminal, const TextScreen& model, int left, int top) {
+  return model.cursor().column + left <= terminal.columns() &&
          model.cursor().row + top <= terminal.rows();
 }
 
@@ -242,7 +241,10 @@ std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& mo
       }
     }
   }
-  if (terminal.CursorVisible() != CursorShownIn(terminal, model, left, top)) {
+  // A cursor the terminal has no cell for is hidden while the show runs
+  // and at the terminal's edge once it has ended: either is right.
+  if (CursorWithin(terminal, model, left, top) &&
+      terminal.CursorVisible() != model.cursor_visible()) {
     return std::string("cursor ") + (terminal.CursorVisible() ? "shown" : "hidden") + ", model " +
            (model.cursor_visible() ? "shown" : "hidden");
   }
@@ -274,7 +276,8 @@ std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& mode
   if (std::string difference = CompareWithModelAt(terminal, model, 0, 0); !difference.empty()) {
     return difference;
   }
-  if (CursorShownIn(terminal, model, 0, 0) && terminal.Cursor() != model.cursor()) {
+  if (model.cursor_visible() && CursorWithin(terminal, model, 0, 0) &&
+      terminal.Cursor() != model.cursor()) {
     std::ostringstream out;
     out << "cursor at (" << terminal.Cursor().column << ", " << terminal.Cursor().row
         << "), model (" << model.cursor().column << ", " << model.cursor().row << ")";

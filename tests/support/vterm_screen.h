@@ -68,7 +68,7 @@ std::string CompareWithModel(const VtermScreen& terminal, const TextScreen& mode
 // The same for the cells of the model shown with `left` columns to their
 // left and `top` rows above them, and whether the cursor is shown. Cells
 // that would lie beyond the terminal's last row or column are not there
-// to compare (row 25 of a 24-row terminal).
+// to compare (row 25 of a 24-row terminal), nor is a cursor there.
 std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& model, int left,
                                int top);
 // "" when every cell of the terminal outside the 80 x 25 cells from

@@ -142,6 +142,8 @@ class CheckingDisplay final : public Display {
     if (mode == ColourMode::kTrueColour || sets_palette) {
       ASSERT_EQ(testing::CompareWithModel(diffed_.screen(), screen), "") << "at " << at_ms << " ms";
     }
+    const bool cursor_shown = screen.cursor_visible() && screen.cursor().row <= rows_;
+    ASSERT_EQ(diffed_.screen().CursorVisible(), cursor_shown) << "at " << at_ms << " ms";
     ++frames;
   }
 

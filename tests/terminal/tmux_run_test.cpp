@@ -272,6 +272,9 @@ TEST_P(RealTerminalPlace, TheShowInTheMiddleTheShellBelowIt) {
 INSTANTIATE_TEST_SUITE_P(
     Sizes, RealTerminalPlace,
     ::testing::Values(PlaceCase{"TheScreensOwnSize", 80, 25, 0, 0, 0, 0},
+                      // The size most terminals open at: all but row 25.
+                      PlaceCase{"TheDefaultSize", 80, 24, 0, 0, 0, 0},
+                      PlaceCase{"WideAnd24Rows", 120, 24, 0, 0, 20, 0},
                       PlaceCase{"OneMoreEachWay", 81, 26, 0, 0, 0, 0},
                       PlaceCase{"Big", 200, 60, 0, 0, 60, 17},
                       PlaceCase{"ResizedFromTheScreensSizeToBig", 80, 25, 200, 60, 60, 17},

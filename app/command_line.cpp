@@ -26,7 +26,7 @@ constexpr char kUsageLine[] = "usage: zizivi97 [OPTION]...\n";
 constexpr char kAbout[] =
     "The K9T ZIZIVI 97 text-mode intro, in your terminal, in a window or recorded.\n"
     "\n"
-    "With no options the show runs in this terminal (at least 80 x 25 cells).\n"
+    "With no options the show runs in this terminal (at least 80 x 24 cells).\n"
     "Press a key during the rippling logo to go on to the credits. Ctrl-C is the\n"
     "old Ctrl-Break: the show ends with exit code 255 when it next draws or reads\n"
     "a key, or at once on a second Ctrl-C, or on the first with --loop (in a window,\n"

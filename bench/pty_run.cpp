@@ -21,8 +21,6 @@ namespace {
 using testing::ChildLaunch;
 using testing::ChildProcess;
 
-constexpr unsigned short kColumns = 80;
-constexpr unsigned short kRows = 25;
 constexpr int64_t kNsPerMs = 1'000'000;
 // Once its terminal is closed a program is as good as gone.
 constexpr std::chrono::milliseconds kExitLimit{60'000};
@@ -149,7 +147,7 @@ bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_
 PtyRunResult RunInPty(const std::vector<std::string>& argv, const OutputHandler& on_output,
                       int64_t limit_ms, const PtyLine& line) {
   PtyRunResult result;
-  winsize size{kRows, kColumns, 0, 0};
+  winsize size{line.rows, line.columns, 0, 0};
   int master_fd = -1;
   int slave_fd = -1;
   if (openpty(&master_fd, &slave_fd, nullptr, nullptr, &size) != 0) return result;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs a program in a pseudo-terminal of the show's size and hands every
+// Runs a program in a pseudo-terminal (of the show's size, or any) and hands every
 // chunk of its output to the caller the moment it arrives, as a terminal
 // emulator receives it; the caller may answer with bytes typed at the
 // terminal. The child's resource use is taken when it exits.
@@ -42,9 +42,12 @@ struct PtyLine {
   // `answers_most` of them (-1: all), as a terminal that falls silent.
   int64_t answer_delay_ms = 0;
   int answers_most = -1;
+  // The terminal's size as its tty reports it (0 x 0: not known yet).
+  unsigned short columns = 80;
+  unsigned short rows = 25;
 };
 
-// Runs `argv` in an 80 x 25 terminal with TERM=xterm-256color and
+// Runs `argv` in a terminal of the line's size with TERM=xterm-256color and
 // COLORTERM=truecolor, until it exits or `limit_ms` passes (then it is
 // killed and the result says so).
 PtyRunResult RunInPty(const std::vector<std::string>& argv, const OutputHandler& on_output,

@@ -5,35 +5,33 @@
 
 #include <chrono>
 
-#include "vga/sharp_scaling.h"
-
 namespace zizivi {
 
 namespace {
 
 // The picture is drawn at 720 x 400 into the canvas "picture", which the
-// page does not show, and scaled sharply to the device pixels of the canvas
-// "view", which the page sizes and places (zizivi97.fitView) so that the
-// browser shows it unscaled: the same picture in every browser.
+// page does not show; the page scales it to the device pixels of the canvas
+// "view" (zizivi97.drawView). The program's memory holds the 720 x 400
+// picture only, whatever the size of the screen.
 // clang-format off
-EM_JS(void, DrawRgbaOn, (const char* canvas_id, const uint8_t* rgba, int width_px, int height_px), {
-  const canvas = document.getElementById(UTF8ToString(canvas_id));
+EM_JS(void, DrawPicture, (const uint8_t* rgba, int width_px, int height_px), {
+  const canvas = document.getElementById("picture");
   const pixels = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width_px * height_px * 4),
                                width_px, height_px);
   canvas.getContext("2d", {alpha: false}).putImageData(pixels, 0, 0);
+  window["zizivi97"]["drawView"]();
 });
 
-// True when the view changed its size since the last call.
-EM_JS(bool, FitViewToPage, (), { return window["zizivi97"]["fitView"](false); });
-EM_JS(int, ViewWidthPx, (), { return document.getElementById("view").width; });
-EM_JS(int, ViewHeightPx, (), { return document.getElementById("view").height; });
+// Lays the view out again if the page's size or pixel density changed in a
+// way no event told, redrawing it at once.
+EM_JS(void, FitViewToPage, (), { window["zizivi97"]["fitView"](false); });
 
 // Each drawn frame, for whoever watches the page: the show time of the
 // screen drawn and the page time it was drawn at.
 EM_JS(void, ReportFrame, (double show_time_ms, double page_time_ms), {
   const frame = {show_ms: show_time_ms, page_ms: page_time_ms};
   const page = window["zizivi97"];
-  page["frames"].push(frame);
+  page["keepFrame"](frame);
   if (page["onframe"]) page["onframe"](frame);
 });
 // clang-format on
@@ -53,14 +51,10 @@ void BrowserCanvas::Present(const TextScreen& screen, ShowTimeMs at_ms) {
 
 int BrowserCanvas::OnAnimationFrame(double page_time_ms, void* self) {
   auto& canvas = *static_cast<BrowserCanvas*>(self);
-  const bool resized = FitViewToPage();
+  FitViewToPage();
   const bool blink_flipped = canvas.screen_.cursor_visible() &&
                              canvas.CursorBlinkOn(page_time_ms) != canvas.cursor_drawn_on_;
-  if (canvas.pending_ || blink_flipped) {
-    canvas.Draw(page_time_ms);
-  } else if (resized) {
-    canvas.DrawView();
-  }
+  if (canvas.pending_ || blink_flipped) canvas.Draw(page_time_ms);
   return EM_TRUE;  // the page is drawn as long as it is open
 }
 
@@ -72,20 +66,14 @@ bool BrowserCanvas::CursorBlinkOn(double page_time_ms) const {
 void BrowserCanvas::Draw(double page_time_ms) {
   cursor_drawn_on_ = CursorBlinkOn(page_time_ms);
   RenderScreen(screen_, cursor_drawn_on_, image_);
-  DrawRgbaOn("picture", Rgba(image_), image_.width_px, image_.height_px);
-  DrawView();
+  DrawPicture(Rgba(image_), image_.width_px, image_.height_px);
   ReportFrame(static_cast<double>(shown_at_ms_), page_time_ms);
   pending_ = false;
 }
 
-void BrowserCanvas::DrawView() {
-  ScaleSharpBilinear(image_, ViewWidthPx(), ViewHeightPx(), scaled_);
-  DrawRgbaOn("view", Rgba(scaled_), scaled_.width_px, scaled_.height_px);
-}
-
 const uint8_t* BrowserCanvas::Rgba(const RgbImage& image) {
   const std::size_t pixels = image.rgb.size() / 3;
-  rgba_.resize(pixels * 4, 0xFF);
+  rgba_.resize(pixels * 4, 0xFF);  // 720 x 400: the same size every frame
   for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
     rgba_[pixel * 4 + 0] = image.rgb[pixel * 3 + 0];
     rgba_[pixel * 4 + 1] = image.rgb[pixel * 3 + 1];

@@ -1,7 +1,8 @@
 #pragma once
 // The page's picture: the text screen drawn by the VGA renderer into a
 // 720 x 400 canvas at most once per animation frame, the cursor blinking as
-// the VGA blinks it, and scaled sharply to the device pixels of the view.
+// the VGA blinks it. The page scales it to the screen, so what the program
+// holds for a frame is the same at any screen size.
 
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,6 @@ class BrowserCanvas final : public Display {
   static int OnAnimationFrame(double page_time_ms, void* self);
   bool CursorBlinkOn(double page_time_ms) const;
   void Draw(double page_time_ms);
-  void DrawView();
   // The image as the canvas takes it, 4 bytes a pixel; valid until the next call.
   const uint8_t* Rgba(const RgbImage& image);
 
@@ -38,7 +38,6 @@ class BrowserCanvas final : public Display {
   bool pending_ = false;
   bool cursor_drawn_on_ = false;
   RgbImage image_;
-  RgbImage scaled_;
   std::vector<uint8_t> rgba_;
 };
 

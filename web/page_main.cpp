@@ -1,7 +1,7 @@
 // zizivi97 in a web page: the show on the page's canvas (once, or on a loop
 // when the URL asks), then the credits left on it with the cursor blinking
 // until it is played again. A page has no exit code, so the page says how
-// the show ended.
+// the show ended in a player's words.
 
 #include <emscripten/emscripten.h>
 
@@ -22,11 +22,7 @@ zizivi::BrowserInput& Input() {
 
 // clang-format off
 EM_JS(void, ReportEnd, (int exit_code, const char* ending_utf8), {
-  const page = window["zizivi97"];
-  const ending = UTF8ToString(ending_utf8);
-  page["exitCode"] = exit_code;
-  document.title = "zizivi97 (" + ending + ", exit code " + exit_code + ")";
-  page["showEnd"]("The show has " + ending + ": exit code " + exit_code + ".");
+  window["zizivi97"]["showEnd"](exit_code, UTF8ToString(ending_utf8));
 });
 
 // Tells the page the act that begins: "Title", "Logo" or "Credits".
@@ -43,13 +39,13 @@ EM_ASYNC_JS(void, WaitForPlay, (bool first), { await window["zizivi97"]["playReq
 const char* Ending(int exit_code) {
   switch (exit_code) {
     case zizivi::exit_code::kSuccess:
-      return "ended";
+      return "The show has ended.";
     case zizivi::exit_code::kBreak:
-      return "stopped by Ctrl-Break";
+      return "The show was stopped by Ctrl-Break.";
     case zizivi::exit_code::kGraphicsFailed:
-      return "stopped: the graphics could not start";
+      return "The show stopped: the graphics could not start.";
     default:
-      return "stopped";
+      return "The show stopped.";
   }
 }
 

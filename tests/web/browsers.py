@@ -87,7 +87,8 @@ class Xvfb:
     def __init__(self):
         ready, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            # Room for a 4K window, and for a phone's device pixels upright.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "3900x2700x24", "-nolisten", "tcp"],
             pass_fds=[write_end], stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(ready) as lines:
@@ -202,6 +203,21 @@ class Browser:
             self.driver.set_window_size(width, 2 * height - inner_height)
         return wait_until(lambda: (lambda size: size[1] == height and size[0] >= width and size)(
             self.script("return [innerWidth, innerHeight]")), f"a {width} x {height} viewport")
+
+    def set_screen(self, width, height, ratio):
+        """A screen of width x height CSS pixels at `ratio` device pixels a
+        CSS pixel. WebKitGTK's MiniBrowser takes no pixel ratio: there the
+        viewport has the screen's device pixels at one a CSS pixel."""
+        if self.engine == "webkit":
+            self.set_viewport(round(width * ratio), round(height * ratio))
+            return
+        if self.engine == "firefox":
+            self._bridge("viewport", width=width, height=height, ratio=ratio)
+        else:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+        wait_until(lambda: self.script("return [innerWidth, innerHeight, devicePixelRatio]") ==
+                   [width, height, ratio], f"a {width} x {height} viewport at {ratio}")
 
     def press(self, key):
         """One key, by its DOM name: "Space", "Enter", "Tab", "F11", "Escape"."""

@@ -178,7 +178,8 @@ class PageTest(unittest.TestCase):
             browser.wait_for(lambda: browser.script("return window.endFrames.length") == END_FRAMES,
                              "the cursor blinking after the end of the show")
             self.assertEqual(browser.script("return window.zizivi97.exitCode"), 0)
-            self.assertIn("exit code 0", browser.driver.title)
+            self.assertEqual(browser.driver.title, "zizivi97: the show has ended")
+            self.assertEqual(browser.script("return document.documentElement.dataset.exitCode"), "0")
 
             frames, watched, end_frames = browser.frames(), browser.watched(), browser.end_frames()
             self.assertEqual(browser.console_messages(), [])
@@ -241,7 +242,8 @@ class PageTest(unittest.TestCase):
                              "the show stopped with exit code 255")
             status = browser.script("return document.getElementById('status').textContent")
             self.assertIn("Ctrl-Break", status)
-            self.assertIn("exit code 255", browser.driver.title)
+            self.assertEqual(browser.driver.title, "zizivi97: the show was stopped by Ctrl-Break")
+            self.assertEqual(browser.script("return document.documentElement.dataset.exitCode"), "255")
             self.assertEqual(browser.console_messages(), [])
 
 

@@ -12,6 +12,7 @@ options.
 import argparse
 import base64
 import gzip
+import itertools
 import os
 import shutil
 import sys
@@ -43,6 +44,40 @@ SCREENSHOT_LAG_MS = 1500
 # How far from the show's own times a page's act may come on a busy machine
 # (the page's exact timing is PageTest's).
 TIMING_DELTA_MS = 500
+# Screens as people have them: CSS pixels and device pixels a CSS pixel.
+SCREENS = [
+    {"name": "phone upright", "width": 390, "height": 844, "ratio": 3},
+    {"name": "phone sideways", "width": 844, "height": 390, "ratio": 3},
+    {"name": "large phone", "width": 412, "height": 915, "ratio": 2.625},
+    {"name": "tablet", "width": 820, "height": 1180, "ratio": 2},
+    {"name": "laptop", "width": 1280, "height": 800, "ratio": 1},
+    {"name": "HiDPI laptop", "width": 1440, "height": 900, "ratio": 2},
+    {"name": "1080p desktop", "width": 1920, "height": 1080, "ratio": 1},
+    {"name": "1440p desktop", "width": 2560, "height": 1440, "ratio": 1},
+    {"name": "4K desktop", "width": 3840, "height": 2160, "ratio": 1},
+]
+# A cell's mean colour matches when no channel is further off than this: a
+# scale that is not whole softens each dot's edge over a device pixel.
+CELL_MEAN_TOLERANCE = 12
+# What the page must share of the native picture's cell means on every
+# screen. At 2.625 device pixels a CSS pixel Chromium stretches the canvas
+# by a fraction of a device pixel to its snapped box, which blurs the
+# logo's one-line raster stripes: 97.9 % there, 99.4 % or more elsewhere.
+LEAST_CELL_MEAN_MATCH = 0.97
+# Ways the program inside the page stops: a script run before the page's
+# own, or one run during the title, and words the page must then say.
+STOPS = [
+    {"cause": "no WebAssembly", "before": "delete window.WebAssembly;", "during": None,
+     "words": "this browser runs no WebAssembly"},
+    # What the program's runtime calls when its memory runs out.
+    {"cause": "out of memory", "before": None, "during": "setTimeout(() => abort('OOM'))",
+     "words": "ran out of memory"},
+    {"cause": "an exception", "before": None,
+     "during": "window.zizivi97.onframe = () => { throw new Error('a fault in a frame'); }",
+     # A browser tells a page no more than "Script error" of a fault in
+     # a script its driver made.
+     "words": "The show stopped: "},
+]
 PHONE_UPRIGHT = (390, 844)
 PHONE_SIDEWAYS = (844, 390)
 HINT = "Press a key, click or tap to go on."
@@ -71,6 +106,21 @@ def cell_match(shown, box, native):
             if max(abs(a - b) for a, b in zip(shown_pixels[at], native_pixels[x, y])) <= CHANNEL_TOLERANCE:
                 matching += 1
     return matching / 2000
+
+
+def cell_means(picture, box=None):
+    """The mean colour of each of the 80 x 25 cells where `box` (left, top,
+    width, height) shows the screen, as a list of RGB triples."""
+    if box is not None:
+        left, top, width, height = (round(value) for value in box)
+        picture = picture.crop((left, top, left + width, top + height))
+    return list(picture.resize((80, 25), Image.BOX).getdata())
+
+
+def cell_mean_match(shown, native):
+    """The share of cells whose mean colours match, both as cell_means."""
+    return sum(max(abs(a - b) for a, b in zip(one, other)) <= CELL_MEAN_TOLERANCE
+               for one, other in zip(shown, native)) / len(native)
 
 
 def data_url_image(url):
@@ -106,7 +156,9 @@ class PlayerTest(unittest.TestCase):
         self.wait_for_act(browser, "credits")
         browser.wait_for("return window.zizivi97.exitCode === 0", "the end of the show")
         self.assertEqual(browser.script("return document.getElementById('status').textContent"),
-                         "The show has ended: exit code 0.")
+                         "The show has ended.")
+        self.assertEqual(browser.script("return [document.title, document.documentElement.dataset.exitCode]"),
+                         ["zizivi97: the show has ended", "0"])
         self.assertIn("credits", browser.script("return document.getElementById('view').getAttribute('aria-label')"))
 
     def test_picture_matches_the_native_one(self):
@@ -221,6 +273,13 @@ class PlayerTest(unittest.TestCase):
             self.assertEqual(browser.script("const b = document.getElementById('play');"
                                             "return [b.tagName, b.textContent, b.hidden]"),
                              ["BUTTON", "Play again", False])
+            # A stray click on the picture leaves the credits: three blinks
+            # of the cursor later the show has still ended.
+            drawn = browser.script("return window.zizivi97.framesDrawn")
+            browser.click(*browser.centre_of("view"))
+            browser.wait_for("return window.zizivi97.framesDrawn > arguments[0] + 3", "the cursor blinking", drawn)
+            self.assertEqual(browser.script("return [window.zizivi97.act, window.zizivi97.exitCode]"),
+                             ["credits", 0], "a click played the show again")
             ended_at = browser.script("return window.zizivi97.frames.length")  # then the cursor blinks
             self.tab_to(browser, "play")
             browser.activate_focused_control()
@@ -231,6 +290,9 @@ class PlayerTest(unittest.TestCase):
                 return at >= 0 && at + 1;""", "the show again", ended_at) - 1
             self.assertEqual(browser.script("return [window.zizivi97.act, window.zizivi97.exitCode, "
                                             "document.getElementById('play').hidden]"), ["title", None, True])
+            self.assertEqual(browser.script("return [document.title, document.getElementById('status').textContent, "
+                                            "'exitCode' in document.documentElement.dataset]"),
+                             ["zizivi97", "Playing again from the title.", False])
             self.assertEqual(self.picture(browser), title)
             first_ms, logo_ms = self.logo_frame_ms(browser, again_at)
             self.assertAlmostEqual(logo_ms - first_ms, ACT1_MS, delta=TIMING_DELTA_MS)
@@ -238,6 +300,75 @@ class PlayerTest(unittest.TestCase):
             browser.wait_for("const f = window.zizivi97.frames; return f[f.length - 1].show_ms > arguments[0]",
                              "a second ripple cycle", ACT1_MS + CYCLE_MS + 100)
             self.assertEqual(browser.script("return window.zizivi97.act"), "logo")
+
+    def test_every_screen(self):
+        """The title (and a turn during it), then the logo and the credits
+        at every screen, each also in full screen, against the native stills
+        by each cell's mean colour."""
+        title = cell_means(native_still(3000))
+        logo = [cell_means(native_still(ACT1_MS + step_ms + RIPPLE_STEP_MS // 2))
+                for step_ms in range(0, CYCLE_MS, RIPPLE_STEP_MS)]
+        credits = cell_means(native_still())
+        first, turned = SCREENS[0], SCREENS[1]
+        with self.browser(width=first["width"], height=first["height"]) as browser:
+            browser.set_screen(first["width"], first["height"], first["ratio"])
+            browser.open()
+            for screen in [first, turned]:
+                self.assert_screen_shows(browser, screen, False, [title])
+            self.assertEqual(browser.script("return window.zizivi97.act"), "title",
+                             "the title was over before it was seen on both screens")
+            self.wait_for_act(browser, "logo")
+            for screen in SCREENS:
+                for filling in [False, True]:
+                    self.assert_screen_shows(browser, screen, filling, logo)
+            browser.press("Space")
+            self.assert_ends_with_credits(browser)
+            for screen in SCREENS:
+                for filling in [False, True]:
+                    self.assert_screen_shows(browser, screen, filling, [credits])
+            # Full screen asked by a script, not a user, is refused (the
+            # page then fills the window), and some browsers log that.
+            self.assertEqual([message for message in browser.console_messages()
+                              if "requestFullscreen" not in message], [])
+
+    def assert_screen_shows(self, browser, screen, filling, pictures):
+        """Sets the screen and full screen (or the full window) on or off,
+        then waits for one of the pictures (as cell_means) in the view."""
+        what = f"{screen['name']}{' in full screen' if filling else ''}"
+        browser.set_screen(screen["width"], screen["height"], screen["ratio"])
+        if browser.script("return document.documentElement.classList.contains('filling')") != filling:
+            browser.script("window.zizivi97.toggleFullScreen()")
+            self.wait_for_filling(browser, filling)
+        layout = browser.wait_for("""
+            const view = document.getElementById('view'), box = view.getBoundingClientRect();
+            const ratio = devicePixelRatio, room = document.documentElement;
+            const bar = document.getElementById('bar').getBoundingClientRect();
+            // A canvas pixel to each device pixel, the whole width or the
+            // whole height (less the bar unless filling) taken.
+            // (or to the device pixels the browser snapped it to).
+            const sharp = Math.abs(view.width - box.width * ratio) < 1.5 &&
+                          Math.abs(view.height - box.height * ratio) < 1.5;
+            const below = arguments[0] ? 0 : bar.height;
+            const fits = Math.abs(box.width - room.clientWidth) <= 1 ||
+                         Math.abs(box.height + below - room.clientHeight) <= 1;
+            return sharp && fits && view.width > 0 && [view.width, view.height];""",
+                                  f"the picture laid out on the {what}", filling)
+        best = [0]
+
+        def shown():
+            # At a pixel ratio that is not whole (2.625) the browser may place
+            # the view a device pixel off the box it reports.
+            shot, (left, top, width, height) = browser.screenshot(), self.view_box(browser)
+            for dx, dy in itertools.product([0, -1, 1], repeat=2):
+                means = cell_means(shot, (left + dx, top + dy, width, height))
+                best[0] = max(best[0], max(cell_mean_match(means, picture) for picture in pictures))
+            return best[0] >= LEAST_CELL_MEAN_MATCH
+        try:
+            browsers.wait_until(shown, f"the picture on the {what}")
+        except AssertionError:
+            self.fail(f"{ENGINE}, {what} ({layout[0]} x {layout[1]} device pixels): at best "
+                      f"{100 * best[0]:.1f} % of the cells match the native picture")
+        print(f"{ENGINE}, {what}: {layout[0]} x {layout[1]}, {100 * best[0]:.1f} % of cells", flush=True)
 
     def test_phone_upright_and_sideways(self):
         with self.browser(width=PHONE_UPRIGHT[0], height=PHONE_UPRIGHT[1]) as browser:
@@ -323,6 +454,32 @@ class PlayerTest(unittest.TestCase):
             preview = preview.convert("RGB")
         self.assertEqual(preview.size, (1200, 630))
         self.assertGreaterEqual(cell_match(preview, (180, 0, 840, 630), native_still(3000)), LEAST_CELL_MATCH)
+
+    def test_a_stopped_program_says_so(self):
+        for stop in STOPS:
+            with self.subTest(cause=stop["cause"]), self.browser() as browser:
+                before = stop["before"] and browser.driver.execute_cdp_cmd(
+                    "Page.addScriptToEvaluateOnNewDocument", {"source": stop["before"]})["identifier"]
+                browser.open()
+                if stop["during"]:
+                    self.wait_for_act(browser, "title")
+                    browser.script(stop["during"])
+                words = browser.wait_for("""
+                    const box = document.getElementById('stopped');
+                    return !box.hidden && box.getBoundingClientRect().width > 0 && box.textContent;""",
+                                         "words where the picture was")
+                self.assertIn(stop["words"], words)
+                self.assertIn("Start again", words)
+                self.assertEqual(browser.script("""
+                    const [a, b] = ['stopped', 'view'].map(id => document.getElementById(id).getBoundingClientRect());
+                    return [a.left, a.top, a.width, a.height].map(Math.round).join() ===
+                           [b.left, b.top, b.width, b.height].map(Math.round).join();"""), True)
+                if before:
+                    browser.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                                   {"identifier": before})
+                browser.click(*browser.centre_of("restart"))
+                self.wait_for_act(browser, "title")
+                self.assertTrue(browser.script("return document.getElementById('stopped').hidden"))
 
     def test_loop_plays_round_after_round(self):
         title = native_still(3000).tobytes()

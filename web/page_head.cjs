@@ -1,8 +1,10 @@
 // Build step of the page: turns the icon and preview pictures (binary PPM,
 // from zizivi_page_pictures) into PNG files, and writes the page's shell with
-// the icon inside it as a data URL and the preview picture's address.
+// the icon inside it as a data URL, and the page's and preview picture's
+// addresses where the address the page is published at is given (PAGE_URL
+// may be empty: the preview picture is then named by its file name alone).
 //
-//   node page_head.cjs SHELL_IN SHELL_OUT ICON.ppm ICON.png PREVIEW.ppm PREVIEW.png PREVIEW_URL
+//   node page_head.cjs SHELL_IN SHELL_OUT ICON.ppm ICON.png PREVIEW.ppm PREVIEW.png [PAGE_URL]
 "use strict";
 const fs = require("fs");
 const zlib = require("zlib");
@@ -53,17 +55,21 @@ function png({width, height, rgb}) {
   ]);
 }
 
-const [shellIn, shellOut, iconPpm, iconPng, previewPpm, previewPng, previewUrl] =
+const [shellIn, shellOut, iconPpm, iconPng, previewPpm, previewPng, pageUrl] =
     process.argv.slice(2);
-if (!previewUrl) {
+if (!previewPng) {
   console.error("usage: node page_head.cjs SHELL_IN SHELL_OUT ICON.ppm ICON.png " +
-                "PREVIEW.ppm PREVIEW.png PREVIEW_URL");
+                "PREVIEW.ppm PREVIEW.png [PAGE_URL]");
   process.exit(2);
 }
+const previewName = require("path").basename(previewPng);
+const previewUrl = pageUrl ? new URL(previewName, pageUrl).href : previewName;
+const escape = (text) => text.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
+const pageUrlMeta = pageUrl ? '<meta property="og:url" content="' + escape(new URL(pageUrl).href) + '">' : "";
 const icon = png(readPpm(iconPpm));
 fs.writeFileSync(iconPng, icon);
 fs.writeFileSync(previewPng, png(readPpm(previewPpm)));
-const escaped = previewUrl.replace(/&/g, "&amp;").replace(/"/g, "&quot;").replace(/</g, "&lt;");
 fs.writeFileSync(shellOut, fs.readFileSync(shellIn, "utf8")
     .replace("@ICON_URL@", "data:image/png;base64," + icon.toString("base64"))
-    .replace(/@PREVIEW_URL@/g, escaped));
+    .replace(/@PREVIEW_URL@/g, escape(previewUrl))
+    .replace("@PAGE_URL_META@\n", pageUrlMeta ? pageUrlMeta + "\n" : ""));

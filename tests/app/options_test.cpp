@@ -161,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "--window-id 0x0: must be an X window id, as 0x1a00007"},
         UsageErrorCase{"window_id_too_large", "--root --window-id 0x20000000",
                        "--window-id 0x20000000: must be an X window id, as 0x1a00007"},
+        // Octal to strtoul, decimal to a reader of XScreenSaver's ids: neither is guessed.
+        UsageErrorCase{"window_id_leading_zero", "--root --window-id 017",
+                       "--window-id 017: must be an X window id, as 0x1a00007"},
         UsageErrorCase{"key_at_past_its_cap", "--record x.cast --key-at 600001",
                        "--key-at 600001: must be whole milliseconds from 0 to 600000 (10 minutes)"},
         UsageErrorCase{"negative_at", "--record x.png --at -1",

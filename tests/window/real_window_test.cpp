@@ -349,6 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScreensaverWindowCase{"Negative", "-5", "XSCREENSAVER_WINDOW \"-5\" is not a window id"},
         ScreensaverWindowCase{"TooLarge", "0x123456789",
                               "XSCREENSAVER_WINDOW \"0x123456789\" is not a window id"},
+        ScreensaverWindowCase{"LeadingZero", "017",
+                              "XSCREENSAVER_WINDOW \"017\" is not a window id"},
         ScreensaverWindowCase{"Escapes", "\x1b]0;pwn\a",
                               "XSCREENSAVER_WINDOW \"?]0;pwn?\" is not a window id"},
         ScreensaverWindowCase{"NoSuchWindow", "0x1ffff00",

@@ -1,5 +1,6 @@
 #include "window/screensaver_window.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -63,6 +64,14 @@ std::optional<uint64_t> ScreensaverWindow(uint64_t given, std::string& error) {
   }
   XCloseDisplay(display);
   return id;
+}
+
+void CheckWindowIsThere(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
 }
 
 }  // namespace zizivi

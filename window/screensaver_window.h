@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+struct SDL_Window;
+
 namespace zizivi {
 
 // The window's id on the display named by DISPLAY, checked to exist:
@@ -13,5 +15,11 @@ namespace zizivi {
 // names, else the root window. None, and `error` says why, when the
 // variable is not a window id or no such window is there.
 std::optional<uint64_t> ScreensaverWindow(uint64_t given, std::string& error);
+
+// Asks the X server about the window SDL draws in: one round trip, so that
+// a window another program has destroyed ends the program (through the
+// handlers of x11_errors.h) at once, not only at the next picture drawn in
+// it, which may be seconds away while the show holds a still.
+void CheckWindowIsThere(SDL_Window* window);
 
 }  // namespace zizivi

@@ -158,7 +158,8 @@ std::unique_ptr<VgaWindow> VgaWindow::Open(int scale, std::string& error) {
   }
   // Keys are read as key presses; no input method is wanted.
   SDL_StopTextInput();
-  return std::unique_ptr<VgaWindow>(new VgaWindow(scale, std::move(session), Input::kKeys));
+  return std::unique_ptr<VgaWindow>(
+      new VgaWindow(scale, std::move(session), Input::kKeys, Owner::kThisProgram));
 }
 
 std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(uint64_t window_id,
@@ -179,12 +180,14 @@ std::unique_ptr<VgaWindow> VgaWindow::OpenScreensaverWindow(uint64_t window_id,
     error = std::string("cannot draw in the screensaver's window: ") + SDL_GetError();
     return nullptr;
   }
-  return std::unique_ptr<VgaWindow>(new VgaWindow(0, std::move(session), Input::kNone));
+  return std::unique_ptr<VgaWindow>(
+      new VgaWindow(0, std::move(session), Input::kNone, Owner::kAnotherProgram));
 }
 
-VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input)
+VgaWindow::VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input, Owner owner)
     : scale_(scale),
       input_(input),
+      owner_(owner),
       session_(std::move(session)),
       opened_at_(std::chrono::steady_clock::now()) {
   screen_.SetCursorShape(CursorShape::kHidden);
@@ -201,11 +204,16 @@ void VgaWindow::Present(const TextScreen& screen, ShowTimeMs) {
 void VgaWindow::HandleEventsUntil(SteadyTime deadline) {
   input_arrived_ = false;
   for (;;) {
+    // A still picture draws nothing for seconds: another program's window
+    // is looked at once a frame, so that its end is noticed as soon as a
+    // moving picture would notice it.
+    if (owner_ == Owner::kAnotherProgram) CheckWindowIsThere(session_->window);
     SteadyTime now = std::chrono::steady_clock::now();
     if (screen_.cursor_visible() && CursorBlinkOn(now) != cursor_drawn_on_) RenderAndDraw(now);
     if (now >= deadline || input_arrived_ || close_requested_) return;
     SteadyTime wake = deadline;
     if (screen_.cursor_visible()) wake = std::min(wake, NextBlinkFlip(now));
+    if (owner_ == Owner::kAnotherProgram) wake = std::min(wake, now + FrameTime());
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(wait.count(), 1)))) {
@@ -237,6 +245,11 @@ bool VgaWindow::CursorBlinkOn(SteadyTime now) const {
 SteadyTime VgaWindow::NextBlinkFlip(SteadyTime now) const {
   const auto phases = (now - opened_at_) / kCursorBlinkHalfPeriod + 1;
   return opened_at_ + phases * kCursorBlinkHalfPeriod;
+}
+
+SteadyTime::duration VgaWindow::FrameTime() const {
+  return std::chrono::duration_cast<SteadyTime::duration>(std::chrono::seconds(1)) /
+         frames_per_second_;
 }
 
 void VgaWindow::RenderAndDraw(SteadyTime now) {

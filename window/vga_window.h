@@ -52,10 +52,13 @@ class VgaWindow final : public Keyboard, public Display {
  private:
   struct SdlSession;
   enum class Input { kKeys, kNone };
-  VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input);
+  // Whose the window is: one another program made may be destroyed by it.
+  enum class Owner { kThisProgram, kAnotherProgram };
+  VgaWindow(int scale, std::unique_ptr<SdlSession> session, Input input, Owner owner);
 
   bool CursorBlinkOn(SteadyTime now) const;
   SteadyTime NextBlinkFlip(SteadyTime now) const;
+  SteadyTime::duration FrameTime() const;
   void RenderAndDraw(SteadyTime now);
   void Draw();
   void UpdateTexture(const SDL_Rect& picture);
@@ -67,6 +70,7 @@ class VgaWindow final : public Keyboard, public Display {
   int scale_;
   int frames_per_second_ = 60;
   Input input_;
+  Owner owner_;
   std::unique_ptr<SdlSession> session_;
   SteadyTime opened_at_;
   TextScreen screen_;

@@ -13,4 +13,6 @@ std::optional<uint64_t> ScreensaverWindow(uint64_t, std::string& error) {
   return std::nullopt;
 }
 
+void CheckWindowIsThere(SDL_Window*) {}
+
 }  // namespace zizivi

@@ -24,6 +24,7 @@
 #include "tests/support/xvfb_server.h"
 #include "tests/window/window_pictures.h"
 #include "tests/window/x11_close_request.h"
+#include "tests/window/x11_other_window.h"
 #include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
 
@@ -367,6 +368,76 @@ TEST_F(RealWindow, DestroyedByAnotherProgramEndsWithOneLineAndExitCode2) {
   const std::string message = ReadFile(TempPath("stderr"));
   EXPECT_EQ(message, "zizivi97: the window was destroyed by another program\n");
 }
+
+// The window XScreenSaver gave the hack destroyed under it, in each act
+// that holds a still picture (a moving one is drawn every frame anyway): the
+// one line and exit code 2 at once, not when the still would next change.
+struct DestroyedWindowCase {
+  const char* name;
+  RgbImage (*picture)();      // the still, as the renderer draws it
+  ShowTimeMs still_until_ms;  // on the show's clock, no sooner than this it changes
+  bool id_in_the_variable;    // the id in XSCREENSAVER_WINDOW (hex), else --window-id (decimal)
+};
+void PrintTo(const DestroyedWindowCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DestroyedScreensaverWindow : public ::testing::TestWithParam<DestroyedWindowCase> {};
+
+TEST_P(DestroyedScreensaverWindow, EndsTheHackAtOnceWithOneLineAndExitCode2) {
+  XvfbServer xvfb;
+  ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start (package xvfb)";
+  constexpr int kWidthPx = 640, kHeightPx = 480;  // the monitor's shape: the picture fills it
+  testing::OtherProgramsWindow window(xvfb.display(), kWidthPx, kHeightPx);
+  ASSERT_NE(window.id(), 0u);
+  RgbImage scaled;
+  ScaleSharpBilinear(GetParam().picture(), kWidthPx, kHeightPx, scaled);
+  const std::string still = AsBytes(scaled);
+  char hexadecimal[24];
+  std::snprintf(hexadecimal, sizeof hexadecimal, "0x%llx",
+                static_cast<unsigned long long>(window.id()));
+  std::vector<std::string> argv{ZIZIVI97_PATH, "--root"};
+  std::vector<std::string> env{"DISPLAY=" + xvfb.display(), "XSCREENSAVER_WINDOW",
+                               AsanOptionsWithoutLeakCheck()};
+  if (GetParam().id_in_the_variable) {
+    env[1] += std::string("=") + hexadecimal;
+  } else {
+    argv.insert(argv.end(), {"--window-id", std::to_string(window.id())});
+  }
+  // The show's clock starts with the program or later.
+  const Clock::time_point still_over_soonest =
+      Clock::now() + milliseconds(GetParam().still_until_ms);
+  const std::string stderr_path = TempPath("destroyed-stderr");
+  ChildProcess show({.argv = argv, .environment_changes = env, .stderr_path = stderr_path});
+  ASSERT_TRUE(show.started());
+  // Software-scaled, as on the root window.
+  const std::string shot = testing::WatchWindowOf(
+      xvfb.display(), hexadecimal,
+      [&](const std::string& picture) {
+        const int difference = LargestChannelDifference(picture, still);
+        return difference >= 0 && difference <= 6;
+      },
+      seconds(60));
+  ASSERT_LE(LargestChannelDifference(shot, still), 6) << "the window never showed the still";
+
+  window.Destroy();
+  // (On a machine so slow that the still was seen only after it was over,
+  // only the status and the line can be checked.)
+  const auto still_left = std::chrono::ceil<milliseconds>(still_over_soonest - Clock::now());
+  if (still_left.count() > 0) {
+    EXPECT_EQ(show.Wait(still_left), 2) << "it did not end while the still was held";
+  }
+  EXPECT_EQ(show.Wait(seconds(20)), 2);
+  EXPECT_EQ(ReadFile(stderr_path), "zizivi97: the window was destroyed by another program\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DestroyedScreensaverWindow,
+    ::testing::Values(
+        DestroyedWindowCase{"DuringTheTitleHold", &ExpectedTitlePicture, kTitleHoldMs, false},
+        DestroyedWindowCase{"DuringTheCredits", [] { return ExpectedFinalScreen(false); },
+                            kLoopRoundMs, true}),
+    [](const ::testing::TestParamInfo<DestroyedWindowCase>& info) { return info.param.name; });
 
 // Without a display: our one line, whatever the libraries would say (libwayland
 // complains of XDG_RUNTIME_DIR) and whatever the environment holds.

@@ -61,6 +61,12 @@ std::string AsanOptionsWithoutLeakCheck() {
 std::string WatchScreen(const std::string& display,
                         const std::function<bool(const std::string&)>& seen,
                         std::chrono::steady_clock::duration limit) {
+  return WatchWindowOf(display, "root", seen, limit);
+}
+
+std::string WatchWindowOf(const std::string& display, const std::string& window,
+                          const std::function<bool(const std::string&)>& seen,
+                          std::chrono::steady_clock::duration limit) {
   using Clock = std::chrono::steady_clock;
   const std::string path =
       ::testing::TempDir() + "zizivi-screen-" + std::to_string(getpid()) + ".rgb";
@@ -68,7 +74,7 @@ std::string WatchScreen(const std::string& display,
   std::string shot;
   do {
     shot.clear();
-    ChildProcess import({.argv = {"import", "-window", "root", "-depth", "8", "rgb:" + path},
+    ChildProcess import({.argv = {"import", "-window", window, "-depth", "8", "rgb:" + path},
                          .environment_changes = {"DISPLAY=" + display}});
     if (import.Wait(std::chrono::seconds(20)) == 0) shot = ReadFile(path);
     if (seen(shot)) break;

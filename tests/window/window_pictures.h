@@ -29,5 +29,9 @@ std::string AsanOptionsWithoutLeakCheck();
 std::string WatchScreen(const std::string& display,
                         const std::function<bool(const std::string&)>& seen,
                         std::chrono::steady_clock::duration limit);
+// The same of one window, `window` an id as import takes it.
+std::string WatchWindowOf(const std::string& display, const std::string& window,
+                          const std::function<bool(const std::string&)>& seen,
+                          std::chrono::steady_clock::duration limit);
 
 }  // namespace zizivi::testing

@@ -11,6 +11,7 @@
 #include "window/pc_keys.h"
 #include "window/screensaver_window.h"
 #include "window/x11_errors.h"
+#include "window/x11_full_screen.h"
 
 namespace zizivi {
 
@@ -365,8 +366,39 @@ void VgaWindow::HandleKeyDown(const SDL_Keysym& keysym, bool repeat) {
 
 void VgaWindow::ToggleFullScreen() {
   const bool full_screen = SDL_GetWindowFlags(session_->window) & SDL_WINDOW_FULLSCREEN;
-  SDL_SetWindowFullscreen(session_->window, full_screen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (windowed_bounds_) {
+    LeaveTheScreen();
+  } else if (full_screen) {
+    SDL_SetWindowFullscreen(session_->window, 0);
+  } else if (DesktopDoesFullScreen(session_->window)) {
+    SDL_SetWindowFullscreen(session_->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    CoverTheScreen();
+  }
   Draw();
+}
+
+// Full screen where nobody else makes it: the window itself moved and sized
+// to its display's bounds (with no window manager it has no frame to hide).
+void VgaWindow::CoverTheScreen() {
+  SDL_Rect screen;
+  const int display = std::max(SDL_GetWindowDisplayIndex(session_->window), 0);
+  if (SDL_GetDisplayBounds(display, &screen) != 0) {
+    return;
+  }
+  SDL_Rect windowed;
+  SDL_GetWindowPosition(session_->window, &windowed.x, &windowed.y);
+  SDL_GetWindowSize(session_->window, &windowed.w, &windowed.h);
+  windowed_bounds_ = windowed;
+  SDL_SetWindowPosition(session_->window, screen.x, screen.y);
+  SDL_SetWindowSize(session_->window, screen.w, screen.h);
+  SDL_RaiseWindow(session_->window);
+}
+
+void VgaWindow::LeaveTheScreen() {
+  SDL_SetWindowSize(session_->window, windowed_bounds_->w, windowed_bounds_->h);
+  SDL_SetWindowPosition(session_->window, windowed_bounds_->x, windowed_bounds_->y);
+  windowed_bounds_.reset();
 }
 
 }  // namespace zizivi

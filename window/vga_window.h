@@ -66,6 +66,8 @@ class VgaWindow final : public Keyboard, public Display {
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_Keysym& keysym, bool repeat);
   void ToggleFullScreen();
+  void CoverTheScreen();
+  void LeaveTheScreen();
 
   int scale_;
   int frames_per_second_ = 60;
@@ -81,6 +83,9 @@ class VgaWindow final : public Keyboard, public Display {
   KeyQueue keys_;
   bool close_requested_ = false;
   bool input_arrived_ = false;
+  // Where the window was while it covers the screen by itself, with no
+  // window manager to make it full screen.
+  std::optional<SDL_Rect> windowed_bounds_;
 };
 
 }  // namespace zizivi

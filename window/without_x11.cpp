@@ -1,8 +1,10 @@
 // The window built without Xlib, for a desktop that is not X11's: nothing
-// of Xlib's to take over, and no X window to draw a screensaver in.
+// of Xlib's to take over, no X window to draw a screensaver in, and a
+// desktop that makes windows full screen itself.
 
 #include "window/screensaver_window.h"
 #include "window/x11_errors.h"
+#include "window/x11_full_screen.h"
 
 namespace zizivi {
 
@@ -14,5 +16,9 @@ std::optional<uint64_t> ScreensaverWindow(uint64_t, std::string& error) {
 }
 
 void CheckWindowIsThere(SDL_Window*) {}
+
+bool DesktopDoesFullScreen(SDL_Window*) {
+  return true;
+}
 
 }  // namespace zizivi

@@ -25,6 +25,7 @@
 #include "tests/window/window_pictures.h"
 #include "tests/window/x11_close_request.h"
 #include "tests/window/x11_other_window.h"
+#include "tests/window/x11_window_manager.h"
 #include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
 
@@ -187,6 +188,70 @@ TEST_F(RealWindow, DefaultWindowShowsTheCreditsScaledSharplyTo4By3) {
   Type("Return");
   EXPECT_EQ(show_->Wait(seconds(10)), 0);
 }
+
+// F11 and back, with a window manager to make the window full screen
+// (openbox) and on a kiosk's bare X server, where nobody does and the
+// window covers the screen by itself: the whole picture at the screen's
+// size, then the window as it was, its picture whole.
+struct FullScreenCase {
+  const char* name;
+  std::vector<std::string> window_manager;  // its command; none when empty
+};
+void PrintTo(const FullScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class FullScreen : public RealWindow, public ::testing::WithParamInterface<FullScreenCase> {};
+
+// Whether a shot shows the credits at `width_px` x `height_px`, scaled as
+// the card scales them, in one of the cursor's blink phases given.
+std::function<bool(const std::string&)> ShowsTheCreditsAt(int width_px, int height_px,
+                                                          std::vector<bool> cursor_blinks_on) {
+  std::vector<std::string> pictures;
+  for (bool cursor_blink_on : cursor_blinks_on) {
+    RgbImage scaled;
+    ScaleSharpBilinear(ExpectedFinalScreen(cursor_blink_on), width_px, height_px, scaled);
+    pictures.push_back(AsBytes(scaled));
+  }
+  return [pictures](const std::string& shot) {
+    return std::any_of(pictures.begin(), pictures.end(), [&shot](const std::string& picture) {
+      const int difference = LargestChannelDifference(shot, picture);
+      return difference >= 0 && difference <= 2;  // rounding of the card's blends
+    });
+  };
+}
+
+TEST_P(FullScreen, F11FillsTheScreenWithTheWholePictureAndGivesTheWindowBack) {
+  std::optional<ChildProcess> window_manager;
+  if (!GetParam().window_manager.empty()) {
+    window_manager.emplace(ChildLaunch{.argv = GetParam().window_manager,
+                                       .environment_changes = env_,
+                                       .stderr_path = TempPath("window-manager-stderr")});
+    ASSERT_TRUE(testing::WaitForWindowManager(xvfb_.display(), seconds(30)))
+        << GetParam().window_manager[0] << " did not start";
+  }
+  const auto on_the_screen = ShowsTheCreditsAt(1024, 768, {false, true});
+  // The default window, the cursor drawn: the show has ended and waits
+  // for a key.
+  const auto in_the_window = ShowsTheCreditsAt(920, 690, {true});
+  StartShow({});
+  Type("space");
+  Type("F11");
+  std::string shot = testing::WatchScreen(xvfb_.display(), on_the_screen, seconds(60));
+  EXPECT_TRUE(on_the_screen(shot)) << "the screen never showed the whole credits at 1024 x 768";
+  Type("F11");
+  shot = WatchWindow(in_the_window, seconds(30));
+  EXPECT_TRUE(in_the_window(shot))
+      << "the window did not come back whole at 920 x 690 (" << shot.size() / 3 << " pixels)";
+  Type("Return");
+  EXPECT_EQ(show_->Wait(seconds(10)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FullScreen,
+    ::testing::Values(FullScreenCase{"NoWindowManager", {}},
+                      FullScreenCase{"Openbox", {"openbox", "--config-file", "/dev/null"}}),
+    [](const ::testing::TestParamInfo<FullScreenCase>& info) { return info.param.name; });
 
 TEST_F(RealWindow, CtrlBreakEndsTheShowWith255) {
   StartShow();

@@ -64,12 +64,13 @@ RecordingReport WriteRecording(const RecordingSettings& settings, OpenVideoEncod
   const RecordingFormat* format = RecordingFormatOf(settings.path);
   if (!format) throw std::invalid_argument("not a recording format: " + settings.path);
   const std::string shown_path = TargetName(settings.path);
-  SafeFile file(settings.path);
+  SafeFile file(settings.path, format->streaming);
   const ShowTimeMs key_at_ms = settings.key_at_ms.value_or(DefaultKeyAtMs());
   const std::unique_ptr<Recorder> recorder =
       format->open(file, settings, RecordedShowTimeline(key_at_ms), open_video);
-  // Beside a pipe, stderr's terminal may be showing what reads it.
-  ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0 && !file.is_standard_output(),
+  // Beside a pipe, stderr's terminal may be showing what reads it, or be
+  // the terminal recorded to.
+  ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0 && !file.written_straight_through(),
                         shown_path);
   ProgressDisplay display(*recorder, progress);
   VirtualClock clock;

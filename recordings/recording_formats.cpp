@@ -79,12 +79,18 @@ std::unique_ptr<Recorder> OpenWebm(SafeFile& file, const RecordingSettings& sett
 }
 
 const RecordingFormat kFormats[] = {
-    {".cast", "asciinema", RecordingOptions({kColour, kFps}), {}, OpenCast},
-    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, OpenGif},
-    {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, OpenPng},
-    {".mp4", "H.264, 2 x 2 pixels a dot", RecordingOptions({kAspect, kFps}), {}, OpenMp4},
+    {".cast", "asciinema", RecordingOptions({kColour, kFps}), {}, Streaming::kText, OpenCast},
+    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, Streaming::kBinary, OpenGif},
+    {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, Streaming::kBinary, OpenPng},
+    // A video's container goes back to its header once the video is encoded.
+    {".mp4",
+     "H.264, 2 x 2 pixels a dot",
+     RecordingOptions({kAspect, kFps}),
+     {},
+     Streaming::kNone,
+     OpenMp4},
     {".webm", "AV1, or VP9 with --codec vp9", RecordingOptions({kAspect, kFps, kCodec}),
-     kWebmCodecs, OpenWebm},
+     kWebmCodecs, Streaming::kNone, OpenWebm},
 };
 
 }  // namespace

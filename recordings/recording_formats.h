@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "recordings/safe_file.h"
 #include "recordings/video_encoder.h"
 #include "show/show.h"
 
 namespace zizivi {
 
 class Recorder;
-class SafeFile;
 struct RecordingSettings;
 
 // When each act of the recorded show begins, in order, and when it ends.
@@ -52,6 +52,9 @@ struct RecordingFormat {
   unsigned options;       // the RecordingOptions it takes
   // With kCodec: the codecs it may be written in, the default first.
   std::span<const char* const> codecs;
+  // Whether its writer goes front to back, so a pipe or a terminal may take
+  // it as standard output does.
+  Streaming streaming;
   // Its writer, writing into `file` the show that runs as `timeline` says;
   // videos are encoded by `open_video`'s encoders. The writer says how it
   // wants frames paced.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "recordings/removal_on_signal.h"
 #include "screen/utf8.h"
@@ -100,6 +101,40 @@ bool Writable(const struct stat& status, const std::string& path) {
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// The file a path names once its symbolic links are followed, the last one
+// too when it dangles: that is the file to create. Nothing when a link
+// cannot be read or they go round (errno says why).
+std::optional<std::string> FollowLinks(std::string path) {
+  constexpr int kMostLinks = 40;  // as Linux follows
+  for (int links = 0;; ++links) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    if (links == kMostLinks) {
+      errno = ELOOP;
+      return std::nullopt;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) == sizeof target) {
+      errno = ENAMETOOLONG;
+      return std::nullopt;
+    }
+    // A relative link is read from the folder the link is in.
+    const std::filesystem::path named(std::string(target, static_cast<std::size_t>(length)));
+    path = (std::filesystem::path(path).parent_path() / named).string();
+  }
+}
+
+// What a target that is not a plain file is, as messages name it.
+std::string KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode)) return "a device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
 }  // namespace
 
 std::string PrintablePath(std::string_view path) {
@@ -110,29 +145,70 @@ std::string TargetName(std::string_view path) {
   return path == kStandardOutputPath ? "standard output" : PrintablePath(path);
 }
 
-SafeFile::SafeFile(std::string target_path) : target_path_(std::move(target_path)) {
+SafeFile::SafeFile(std::string target_path, Streaming streaming)
+    : target_path_(std::move(target_path)) {
   if (is_standard_output()) {
     // A handle of its own, so closing it leaves the program's standard output.
     fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (fd_ < 0) Fail("it is closed", errno);
+    straight_through_ = true;
     return;
   }
+  // As open() follows the links, the kernel's own too (/dev/stdout).
+  struct stat found {};
+  if (stat(target_path_.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
+    OpenStraightThrough(found, streaming);
+    return;
+  }
+  const std::optional<std::string> followed = FollowLinks(target_path_);
+  if (!followed) Fail("cannot follow its link", errno);
+  replaced_path_ = *followed;
+  OpenTemporary();
+}
+
+// Nothing of it can be put in place later: it is opened as it is, never
+// created or cut short, once it is known to take what the writer writes.
+void SafeFile::OpenStraightThrough(const struct stat& found, Streaming streaming) {
+  if (S_ISDIR(found.st_mode)) throw Error(std::strerror(EISDIR));
+  const std::string kind = KindOf(found.st_mode);
+  if (!S_ISFIFO(found.st_mode) && !S_ISCHR(found.st_mode)) {
+    throw Error("it is " + kind + " (record to a file, a named pipe or a terminal)");
+  }
+  if (streaming == Streaming::kNone) {
+    throw Error(kind +
+                " cannot take this format, which is written with seeks (record it to a file)");
+  }
+  fd_ = open(target_path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) Fail("cannot open it", errno);
+  straight_through_ = true;
+  struct stat opened {};
+  if (fstat(fd_, &opened) != 0 || opened.st_dev != found.st_dev || opened.st_ino != found.st_ino) {
+    RemoveTemporary();
+    throw Error("it was replaced while it was opened");
+  }
+  if (isatty(fd_) && streaming != Streaming::kText) {
+    RemoveTemporary();
+    throw Error("a terminal may be sent only text, and this format is binary");
+  }
+}
+
+void SafeFile::OpenTemporary() {
   struct stat old {};
-  const bool replacing = stat(target_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  if (replacing && !Writable(old, target_path_)) {
+  const bool replacing = stat(replaced_path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (replacing && !Writable(old, replaced_path_)) {
     throw Error("the file is read-only (make it writable or remove it first)");
   }
-  RemoveStaleTemporaries(FolderOf(target_path_));
+  RemoveStaleTemporaries(FolderOf(replaced_path_));
   constexpr int kAttempts = 100;
   for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
-    temporary_path_ = TemporaryName(target_path_, attempt);
+    temporary_path_ = TemporaryName(replaced_path_, attempt);
     fd_ = open(temporary_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && errno != EEXIST) break;
   }
   if (fd_ < 0) {
     const int error_number = errno;
     temporary_path_.clear();  // not ours: nothing to remove
-    Fail("cannot create a file in " + PrintablePath(FolderOf(target_path_)), error_number);
+    Fail("cannot create a file in " + PrintablePath(FolderOf(replaced_path_)), error_number);
   }
   removal_on_signal::Watch(temporary_path_);
   // Held until the file is closed: a later recording leaves it alone.
@@ -191,7 +267,7 @@ std::size_t SafeFile::ReadAt(int64_t offset, char* data, std::size_t size) {
 }
 
 void SafeFile::Commit() {
-  if (is_standard_output()) {
+  if (straight_through_) {
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) Fail("cannot close it", errno);
@@ -201,13 +277,13 @@ void SafeFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) Fail("cannot close it", errno);
-  if (std::rename(temporary_path_.c_str(), target_path_.c_str()) != 0) {
+  if (std::rename(temporary_path_.c_str(), replaced_path_.c_str()) != 0) {
     Fail("cannot put it in place", errno);
   }
   temporary_path_.clear();
   removal_on_signal::Forget();
   // The rename itself lasts only once the folder is on disk too.
-  const int folder_fd = open(FolderOf(target_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = open(FolderOf(replaced_path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd >= 0) {
     fsync(folder_fd);
     close(folder_fd);

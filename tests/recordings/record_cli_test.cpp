@@ -84,6 +84,68 @@ TEST_F(RecordCommand, EndsWhenStandardOutputIsClosedOrItsReaderGoes) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"status"});
 }
 
+// A link is followed to the file it names, through a chain of links and
+// into another folder; that file is replaced (or, as a dangling link
+// names it, created) and every link stays as it was.
+TEST_F(RecordCommand, WritesTheFileALinkNamesAndKeepsTheLink) {
+  const CommandResult setup = RunCommand(
+      "mkdir shows && echo old >shows/real.gif && chmod 640 shows/real.gif && "
+      "ln -s shows/real.gif first.gif && ln -s first.gif show.gif && "
+      "ln -s ../shows/new.png shows/dangling.png",
+      folder_);
+  ASSERT_EQ(setup.exit_code, 0) << setup.err;
+  const CommandResult chained = RunCommand(kProgram + " --record show.gif", folder_);
+  EXPECT_EQ(chained.exit_code, 0) << chained.err;
+  EXPECT_EQ(chained.out.rfind("wrote show.gif: ", 0), 0u) << chained.out;
+  const CommandResult dangling = RunCommand(kProgram + " --record shows/dangling.png", folder_);
+  EXPECT_EQ(dangling.exit_code, 0) << dangling.err;
+
+  namespace fs = std::filesystem;
+  EXPECT_EQ(fs::read_symlink(PathIn("show.gif")), "first.gif");
+  EXPECT_EQ(fs::read_symlink(PathIn("first.gif")), "shows/real.gif");
+  EXPECT_EQ(fs::read_symlink(PathIn("shows/dangling.png")), "../shows/new.png");
+  EXPECT_EQ(ReadFile(PathIn("shows/real.gif")).rfind("GIF89a", 0), 0u);
+  EXPECT_EQ(fs::status(PathIn("shows/real.gif")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(ReadFile(PathIn("shows/new.png")).rfind("\x89PNG", 0), 0u);
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"first.gif", "show.gif", "shows"}));
+  std::vector<std::string> in_shows;
+  for (const auto& entry : fs::directory_iterator(PathIn("shows"))) {
+    in_shows.push_back(entry.path().filename().string());
+  }
+  std::sort(in_shows.begin(), in_shows.end());
+  EXPECT_EQ(in_shows, (std::vector<std::string>{"dangling.png", "new.png", "real.gif"}));
+}
+
+// A named pipe and a device are written straight into, as standard output
+// is: a reader that has the pipe open gets the whole recording, then its
+// end, and the pipe stays a pipe.
+TEST_F(RecordCommand, WritesStraightIntoANamedPipeOrADevice) {
+  const CommandResult piped =
+      RunCommand("mkfifo show.cast && { timeout 60 cat show.cast >got.cast & } && " + kProgram +
+                     " --record show.cast && wait",
+                 folder_);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.out.rfind("wrote show.cast: ", 0), 0u) << piped.out;
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(std::filesystem::status(PathIn("show.cast")).type(), std::filesystem::file_type::fifo);
+  ASSERT_EQ(RunCommand(kProgram + " --record file.cast", folder_).exit_code, 0);
+  const auto events = [&](const std::string& name) {
+    const std::string cast = ReadFile(PathIn(name));
+    return cast.substr(std::min(cast.size(), cast.find('\n')));
+  };
+  EXPECT_GT(events("got.cast").size(), 1000u);
+  EXPECT_EQ(events("got.cast"), events("file.cast"));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"file.cast", "got.cast", "show.cast"}));
+
+  // A GIF goes to a device that is not a terminal.
+  const CommandResult device =
+      RunCommand("ln -s /dev/null null.gif && " + kProgram + " --record null.gif", folder_);
+  EXPECT_EQ(device.exit_code, 0) << device.err;
+  EXPECT_EQ(device.out.rfind("wrote null.gif: ", 0), 0u) << device.out;
+  EXPECT_EQ(std::filesystem::read_symlink(PathIn("null.gif")), "/dev/null");
+}
+
 // The video encoder is a module loaded only to record a video: the program
 // alone loads none of FFmpeg's libraries, and a copy without its module
 // refuses a video in one line naming the package that brings it, and leaves
@@ -168,12 +230,21 @@ struct FailureCase {
 
 class RecordFailure : public RecordingTest, public ::testing::WithParamInterface<FailureCase> {};
 
-// The folder's entries and the content of each plain file in it.
+// The folder's entries, the content of each plain file in it and where
+// each link points.
 std::vector<std::string> Snapshot(const std::string& folder) {
   std::vector<std::string> entries;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    entries.push_back(entry.path().string() + "=" +
-                      (entry.is_regular_file() ? ReadFile(entry.path().string()) : "<folder>"));
+    const std::filesystem::file_status status = entry.symlink_status();
+    std::string content = "<other>";
+    if (std::filesystem::is_symlink(status)) {
+      content = "-> " + std::filesystem::read_symlink(entry.path()).string();
+    } else if (std::filesystem::is_regular_file(status)) {
+      content = ReadFile(entry.path().string());
+    } else if (std::filesystem::is_directory(status)) {
+      content = "<folder>";
+    }
+    entries.push_back(entry.path().string() + "=" + content);
   }
   std::sort(entries.begin(), entries.end());
   return entries;
@@ -203,6 +274,23 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"DiskFull", "echo old >show.cast", "ulimit -f 2; ", "show.cast",
                     "File too large"},
         FailureCase{"TargetIsAFolder", "mkdir show.gif", "", "show.gif", "Is a directory"},
+        // Links are followed to the file they name, and the link stays.
+        FailureCase{"LinkIntoAnUnwritableFolder", "ln -s /sys/zizivi97-show.gif show.gif", "",
+                    "show.gif", "cannot create a file in /sys: Permission denied"},
+        FailureCase{"LinksInACircle", "ln -s other.gif show.gif; ln -s show.gif other.gif", "",
+                    "show.gif", "Too many levels of symbolic links"},
+        FailureCase{"LinkToAReadOnlyFile",
+                    "echo old >real.gif; chmod 444 real.gif; "
+                    "ln -s real.gif show.gif",
+                    "", "show.gif", "the file is read-only"},
+        // Refused before the pipe is opened: no reader needed, none waits.
+        FailureCase{"VideoIntoANamedPipe", "mkfifo show.mp4", "", "show.mp4",
+                    "a named pipe cannot take this format, which is written with seeks"},
+        // Opening the multiplexer makes a new terminal of its own.
+        FailureCase{"BinaryOntoATerminal", "ln -s /dev/ptmx show.gif", "", "show.gif",
+                    "a terminal may be sent only text"},
+        FailureCase{"FullDevice", "ln -s /dev/full show.cast", "", "show.cast",
+                    "write failed: No space left on device"},
         // A video is written as it is encoded: a failure in the middle is the file's own.
         FailureCase{"VideoInAMissingFolder", "true", "", "nowhere/show.mp4",
                     "No such file or directory"},

@@ -7,7 +7,9 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +194,41 @@ TEST_F(SafeFileTest, TemporaryStillLockedIsNotRemoved) {
   }
   close(held);
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{name, "new.gif"}));
+}
+
+std::string RefusalOf(const std::string& path) {
+  try {
+    SafeFile file(path, Streaming::kText);
+  } catch (const RecordingError& error) {
+    return error.what();
+  }
+  return "not refused";
+}
+
+// Neither takes a recording as a file or a stream does: refused before
+// anything is written, and left as it was.
+TEST_F(SafeFileTest, SocketAndBlockDeviceAreRefused) {
+  const int listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = PathIn("show.cast");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(RefusalOf(socket_path),
+            "cannot write " + socket_path +
+                ": it is a socket (record to a file, a named pipe or a terminal)");
+  close(listening);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"show.cast"});
+
+  const std::string block_device = "/dev/loop0";
+  struct stat status {};
+  if (stat(block_device.c_str(), &status) != 0 || !S_ISBLK(status.st_mode)) {
+    GTEST_SKIP() << "no " << block_device << " to try";
+  }
+  EXPECT_EQ(RefusalOf(block_device),
+            "cannot write /dev/loop0: it is a block device (record to a file, a named pipe or a "
+            "terminal)");
 }
 
 TEST(PrintablePath, ShowsControlBytesAsQuestionMarks) {

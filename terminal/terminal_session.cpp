@@ -95,13 +95,17 @@ ShowTimeMs TerminalSession::NowMs() {
 void TerminalSession::WaitUntil(ShowTimeMs deadline_ms) {
   HandleSignals();
   RepaintIfDue();
-  waiting_until_ms_ = deadline_ms;
+  const int64_t now_ns = clock_.NowNs();
   int64_t wake_ns = show_start_ns_ + deadline_ms * kNsPerMs;
   if (repaint_due_) wake_ns = std::min(wake_ns, RepaintSlotNs());
   if (const auto give_up_ns = flow_.GiveUpAtNs(); give_up_ns && frame_held_) {
     wake_ns = std::min(wake_ns, *give_up_ns);
   }
-  if (wake_ns <= clock_.NowNs()) return;
+  if (wake_ns <= now_ns) return;
+  // A stop from outside (SIGSTOP) is seen only at the resume: the stop
+  // began in the wait in progress, which never lasts longer than this.
+  wake_ns = std::min(wake_ns, now_ns + kLongestWaitNs);
+  waiting_until_ms_ = (wake_ns - show_start_ns_) / kNsPerMs;
   const bool input_may_wait = clock_.WaitUntilNs(wake_ns, unsent_from_ < unsent_.size());
   HandleSignals();
   WriteUnsent(false);
@@ -271,7 +275,7 @@ void TerminalSession::RepaintIfDue() {
 
 // Show time does not pass while the program is stopped: it goes on from
 // where it stopped (or, when stopped from outside, from the end of the wait
-// in progress), never backwards.
+// in progress, at most kLongestWaitNs later), never backwards.
 void TerminalSession::Rebase(std::optional<int64_t> stopped_at_ns) {
   const int64_t now_ns = clock_.NowNs();
   int64_t resume_show_ns = 0;

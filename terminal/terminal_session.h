@@ -41,6 +41,10 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   Utf8Probe ProbeUtf8();
   static constexpr int64_t kCursorReportWithinNs = 1'000'000'000;
 
+  // The longest a wait lasts, however far its deadline: a stop from outside
+  // (SIGSTOP, which no handler sees) takes at most this from the show.
+  static constexpr int64_t kLongestWaitNs = 20'000'000;
+
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();
   // Sends a frame still held for a busy terminal.

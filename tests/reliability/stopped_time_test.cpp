@@ -1,13 +1,17 @@
-// Ctrl-Z and fg on a real pseudo-terminal, under a job-control shell: the
-// time spent stopped is not show time, so what was left of a hold or a
-// ripple cycle when the show stopped is what is left after fg. Times are
+// Ctrl-Z (or kill -STOP) and fg on a real pseudo-terminal, under a
+// job-control shell: the time spent stopped is not show time, so what was
+// left of a hold or a ripple cycle when the show stopped is what is left
+// after fg. Times are
 // taken from what the terminal receives: the frame that shows a moment,
-// the restore bytes written on the stop, the repaint on the resume.
+// the restore bytes written on the stop (or the signal's sending), the
+// repaint on the resume.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -78,10 +82,11 @@ int64_t MsBetween(Clock::time_point from, Clock::time_point to) {
 
 struct StopCase {
   const char* name;
-  Moment seen;            // the moment the stop is timed from
-  Moment next;            // the moment that must come as late as the stop lasted
-  int64_t stop_after_ms;  // after `seen`
-  bool key_during_title;  // the logo then runs one cycle
+  Moment seen;                // the moment the stop is timed from
+  Moment next;                // the moment that must come as late as the stop lasted
+  int64_t stop_after_ms;      // after `seen`
+  bool key_during_title;      // the logo then runs one cycle
+  bool from_outside = false;  // kill -STOP, which no handler sees; else Ctrl-Z
 };
 void PrintTo(const StopCase& c, std::ostream* out) {
   *out << c.name;
@@ -106,10 +111,16 @@ TEST_P(StoppedTime, WhatWasLeftWhenStoppedIsLeftAfterFg) {
   const auto seen_at = show.WaitForScreenAt(OnTerminal(stop.seen), kLimit);
   ASSERT_TRUE(seen_at);
   std::this_thread::sleep_until(*seen_at + std::chrono::milliseconds(stop.stop_after_ms));
-  show.Type("\x1a");
-  // The stop handler shows the cursor just before the program stops.
-  const auto stopped_at =
-      show.WaitForScreenAt([](const VtermScreen& s) { return s.CursorVisible(); }, kLimit);
+  std::optional<Clock::time_point> stopped_at;
+  if (stop.from_outside) {
+    stopped_at = Clock::now();
+    show.Signal(SIGSTOP);
+  } else {
+    show.Type("\x1a");
+    // The stop handler shows the cursor just before the program stops.
+    stopped_at =
+        show.WaitForScreenAt([](const VtermScreen& s) { return s.CursorVisible(); }, kLimit);
+  }
   ASSERT_TRUE(stopped_at);
   ASSERT_EQ(show.WaitForJob(kLimit), JobEvent::kStopped);
   const int64_t left_ms = next_nominal_ms - seen_nominal_ms - MsBetween(*seen_at, *stopped_at);
@@ -133,7 +144,9 @@ TEST_P(StoppedTime, WhatWasLeftWhenStoppedIsLeftAfterFg) {
 INSTANTIATE_TEST_SUITE_P(
     RealPty, StoppedTime,
     ::testing::Values(StopCase{"DuringTheTitleHold", &ShowsTitle, &ShowsLogo, 1500, false},
-                      StopCase{"DuringTheRipple", &ShowsLogo, &ShowsCredits, 250, true}),
+                      StopCase{"DuringTheRipple", &ShowsLogo, &ShowsCredits, 250, true},
+                      StopCase{"SigstopDuringTheTitleHold", &ShowsTitle, &ShowsLogo, 1500, false,
+                               true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

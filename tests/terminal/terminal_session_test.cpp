@@ -46,6 +46,7 @@ void WaitFor(TerminalSession& session, ShowTimeMs deadline_ms) {
 struct StopCase {
   const char* name;
   bool stopped_by_itself;             // Ctrl-Z; else SIGSTOP from outside
+  int64_t stopped_at_ms;              // on the monotonic clock, for 3 s
   ShowTimeMs show_time_on_resume;     // read at once after the resume
   int64_t show_time_5000_reached_ms;  // on the monotonic clock
 };
@@ -55,17 +56,18 @@ void PrintTo(const StopCase& c, std::ostream* out) {
 
 class SessionStop : public ::testing::TestWithParam<StopCase> {};
 
-// Stopped 2 s into a 5 s wait for 3 s. After Ctrl-Z the show goes on where it
-// stopped; stopped from outside, no handler noted when, so it goes on from
-// the end of the wait it was in, never further.
+// Stopped about 2 s into a 5 s wait for 3 s. After Ctrl-Z the show goes on
+// where it stopped; stopped from outside, no handler noted when, so it goes
+// on from the end of the wait it was in, which lasted at most 20 ms.
 TEST_P(SessionStop, ShowTimeDoesNotPassWhileStopped) {
   ScriptedTerminal terminal;
-  terminal.StopAt(2000, 3000, GetParam().stopped_by_itself);
+  const int64_t resumed_at_ms = GetParam().stopped_at_ms + 3000;
+  terminal.StopAt(GetParam().stopped_at_ms, 3000, GetParam().stopped_by_itself);
   TerminalSession session = MakeSession(terminal);
   session.Start();
 
-  session.WaitUntil(5000);  // ends on the resume
-  EXPECT_EQ(terminal.NowMs(), 5000);
+  while (terminal.NowMs() < resumed_at_ms) session.WaitUntil(5000);
+  EXPECT_EQ(terminal.NowMs(), resumed_at_ms) << "the wait did not end on the resume";
   EXPECT_EQ(session.NowMs(), GetParam().show_time_on_resume);
   WaitFor(session, 5000);
   EXPECT_EQ(terminal.NowMs(), GetParam().show_time_5000_reached_ms);
@@ -73,8 +75,12 @@ TEST_P(SessionStop, ShowTimeDoesNotPassWhileStopped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionStop,
-                         ::testing::Values(StopCase{"CtrlZ", true, 2000, 8000},
-                                           StopCase{"StoppedFromOutside", false, 5000, 5000}),
+                         ::testing::Values(StopCase{"CtrlZ", true, 2000, 2000, 8000},
+                                           StopCase{"CtrlZBetweenWakes", true, 2010, 2010, 8000},
+                                           StopCase{"StoppedFromOutside", false, 2000, 2000, 8000},
+                                           // The wait from 2000 to 2020 was in progress.
+                                           StopCase{"StoppedFromOutsideBetweenWakes", false, 2010,
+                                                    2020, 7990}),
                          [](const auto& info) { return info.param.name; });
 
 // Glyph-level looks at a screen, the model's or the terminal's.
@@ -134,7 +140,8 @@ class MomentWatch {
 struct WholeShowStop {
   const char* name;
   ShowTimeMs stop_at_ms;
-  ShowTimeMs key_at_ms;  // show time, typed after the resume
+  ShowTimeMs key_at_ms;           // show time, typed after the resume
+  bool stopped_by_itself = true;  // Ctrl-Z; else SIGSTOP from outside
 };
 void PrintTo(const WholeShowStop& c, std::ostream* out) {
   *out << c.name;
@@ -142,14 +149,14 @@ void PrintTo(const WholeShowStop& c, std::ostream* out) {
 
 class SessionStopInTheShow : public ::testing::TestWithParam<WholeShowStop> {};
 
-// Ctrl-Z during the title's hold or the ripple, 4 s stopped, fg: every later
+// Stopped during the title's hold or the ripple, 4 s, then resumed: every later
 // moment comes exactly 4 s late (within a frame) and the final screen is
 // the show's.
 TEST_P(SessionStopInTheShow, LaterMomentsComeLateByTheTimeStopped) {
   constexpr int64_t kStoppedMs = 4000;
   const WholeShowStop& stop = GetParam();
   ScriptedTerminal terminal;
-  terminal.StopAt(stop.stop_at_ms, kStoppedMs);
+  terminal.StopAt(stop.stop_at_ms, kStoppedMs, stop.stopped_by_itself);
   terminal.TypeAt(stop.key_at_ms + kStoppedMs, " ");
   const std::vector<ScriptedKey> script = {KeyAt(stop.key_at_ms)};
 
@@ -174,7 +181,9 @@ TEST_P(SessionStopInTheShow, LaterMomentsComeLateByTheTimeStopped) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionStopInTheShow,
                          ::testing::Values(WholeShowStop{"DuringTheTitleHold", 2000, 7000},
-                                           WholeShowStop{"DuringTheRipple", 6800, 7000}),
+                                           WholeShowStop{"DuringTheRipple", 6800, 7000},
+                                           WholeShowStop{"SigstopDuringTheTitleHold", 2010, 7000,
+                                                         false}),
                          [](const auto& info) { return info.param.name; });
 
 // Resizes every millisecond for two seconds of the title's hold: the screen

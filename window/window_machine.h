@@ -1,6 +1,8 @@
 #pragma once
 // The clock of a show in the window: real monotonic time whose waits keep
-// the window alive. The window itself is the keyboard and the display.
+// the window alive, less the time the program was stopped (Ctrl-Z in the
+// terminal it was started from, SIGSTOP). The window itself is the keyboard
+// and the display.
 
 #include <chrono>
 
@@ -19,9 +21,16 @@ class WindowClock final : public Clock {
   // program at once.
   void WaitUntil(ShowTimeMs deadline_ms) override;
 
+  // No handler sees a stop begin: a wait that lasts at most kLongestWait and
+  // ends later than kStoppedWhenLate after it was due was stopped, and the
+  // time past its end is not show time. The show goes on at most
+  // kLongestWait from where it stopped.
+  static constexpr std::chrono::milliseconds kLongestWait{20};
+  static constexpr std::chrono::milliseconds kStoppedWhenLate{100};
+
  private:
   VgaWindow& window_;
-  SteadyTime started_at_;
+  SteadyTime started_at_;  // moved on by the time stopped
 };
 
 }  // namespace zizivi

@@ -278,6 +278,46 @@ TEST_F(RealWindow, ClosingItDuringTheShowEndsTheProgramAtOnceWith255) {
   EXPECT_EQ(show_->Wait(seconds(30)), 255);
 }
 
+// Stopped during the title's hold (kill -STOP; Ctrl-Z in the terminal it
+// was started from stops it as unseen) and continued 4 s later: what was
+// left of the hold when it stopped is left after the resume. The hold began
+// after the last screenshot that did not show it was taken, and before the
+// first that did.
+TEST_F(RealWindow, TimeStoppedDuringTheTitleHoldIsNotShowTime) {
+  const std::string title = AsBytes(ExpectedTitlePicture());
+  Clock::time_point hold_began_soonest = Clock::now();
+  StartShow();
+  Clock::time_point shot_taken_at = Clock::now();
+  const Clock::time_point give_up = Clock::now() + seconds(30);
+  while (Screenshot() != title && Clock::now() < give_up) {
+    hold_began_soonest = shot_taken_at;
+    shot_taken_at = Clock::now();
+  }
+  const Clock::time_point hold_began_latest = Clock::now();
+  ASSERT_LT(hold_began_latest, give_up) << "the window never showed the title picture";
+  const Clock::time_point stopped_at = Clock::now();
+  show_->Signal(SIGSTOP);
+  std::this_thread::sleep_for(seconds(4));  // what is measured: the time stopped
+  const Clock::time_point continued_at = Clock::now();
+  show_->Signal(SIGCONT);
+  const std::string after =
+      WatchWindow([&](const std::string& picture) { return picture != title; }, seconds(30));
+  const Clock::time_point hold_over_at = Clock::now();
+  ASSERT_NE(after, title) << "the title's hold never ended";
+
+  const auto ms = [](Clock::duration d) { return std::chrono::ceil<milliseconds>(d).count(); };
+  // The show goes on at most one of the clock's longest waits late.
+  const int64_t left_fewest_ms = kTitleHoldMs - ms(stopped_at - hold_began_soonest) - 20;
+  const int64_t left_most_ms = kTitleHoldMs - ms(stopped_at - hold_began_latest);
+  if (left_fewest_ms < 1000) GTEST_SKIP() << "the window came up too slowly to tell";
+  const int64_t hold_after_resume_ms = ms(hold_over_at - continued_at);
+  EXPECT_GE(hold_after_resume_ms, left_fewest_ms) << "the stopped time was taken from the hold";
+  // A screenshot takes its time too.
+  EXPECT_LE(hold_after_resume_ms, left_most_ms + 1000) << "the hold went on too long";
+  Type("ctrl+Pause");
+  EXPECT_EQ(show_->Wait(seconds(30)), 255);
+}
+
 // Every picture the window can show during each act of a looping round,
 // as hashes of its pixels: the title's hold, the rippling logo and the
 // credits (with the cursor both on and off).

@@ -85,7 +85,7 @@ RecordingReport WriteRecording(const RecordingSettings& settings, OpenVideoEncod
   }
   recorder->Finish(end_ms);
   file.Commit();
-  return {recorder->Summary(), file.bytes_written(), end_ms};
+  return {recorder->Summary(), file.bytes_written(), end_ms, file.on_standard_output()};
 }
 
 Outcome RecordShow(const RecordingSettings& settings, OpenVideoEncoder open_video) {
@@ -96,7 +96,7 @@ Outcome RecordShow(const RecordingSettings& settings, OpenVideoEncoder open_vide
   try {
     const RecordingReport report = WriteRecording(settings, open_video);
     // Standard output holds the recording and nothing else.
-    if (settings.path == kStandardOutputPath) return Outcome::Ended(exit_code::kSuccess);
+    if (report.on_standard_output) return Outcome::Ended(exit_code::kSuccess);
     return Outcome::Reported("wrote " + shown_path + ": " + report.summary + ", " +
                              SizeText(report.bytes));
   } catch (const RecordingError& error) {

@@ -40,6 +40,7 @@ struct RecordingReport {
   std::string summary;  // "123 frames"
   long long bytes = 0;
   ShowTimeMs show_ms = 0;  // how long the recorded show runs
+  bool on_standard_output = false;
 };
 
 // The recording itself, without messages. The settings must fit each other

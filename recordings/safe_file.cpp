@@ -151,7 +151,7 @@ SafeFile::SafeFile(std::string target_path, Streaming streaming)
     // A handle of its own, so closing it leaves the program's standard output.
     fd_ = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     if (fd_ < 0) Fail("it is closed", errno);
-    straight_through_ = true;
+    straight_through_ = on_standard_output_ = true;
     return;
   }
   // As open() follows the links, the kernel's own too (/dev/stdout).
@@ -186,6 +186,9 @@ void SafeFile::OpenStraightThrough(const struct stat& found, Streaming streaming
     RemoveTemporary();
     throw Error("it was replaced while it was opened");
   }
+  struct stat output {};
+  on_standard_output_ = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == opened.st_dev &&
+                        output.st_ino == opened.st_ino;
   if (isatty(fd_) && streaming != Streaming::kText) {
     RemoveTemporary();
     throw Error("a terminal may be sent only text, and this format is binary");

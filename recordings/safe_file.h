@@ -72,6 +72,8 @@ class SafeFile {
   bool is_standard_output() const { return target_path_ == kStandardOutputPath; }
   // Standard output, a pipe or a device: no temporary file, no rename.
   bool written_straight_through() const { return straight_through_; }
+  // "-", or a path to what standard output is (/dev/stdout, a link to it).
+  bool on_standard_output() const { return on_standard_output_; }
   // The file that is replaced or created, its links followed.
   const std::string& replaced_path() const { return replaced_path_; }
   const std::string& temporary_path() const { return temporary_path_; }
@@ -89,6 +91,7 @@ class SafeFile {
   std::string replaced_path_;
   std::string temporary_path_;
   bool straight_through_ = false;
+  bool on_standard_output_ = false;
   int fd_ = -1;
   long long bytes_written_ = 0;
 };

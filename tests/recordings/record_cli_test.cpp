@@ -138,6 +138,13 @@ TEST_F(RecordCommand, WritesStraightIntoANamedPipeOrADevice) {
   EXPECT_EQ(events("got.cast"), events("file.cast"));
   EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"file.cast", "got.cast", "show.cast"}));
 
+  // Standard output by another name holds the recording and nothing else.
+  const CommandResult stdout_link = RunCommand(
+      "ln -s /dev/stdout out.cast && " + kProgram + " --record out.cast | cat >stdout.cast",
+      folder_);
+  EXPECT_EQ(stdout_link.exit_code, 0) << stdout_link.err;
+  EXPECT_EQ(events("stdout.cast"), events("file.cast"));
+
   // A GIF goes to a device that is not a terminal.
   const CommandResult device =
       RunCommand("ln -s /dev/null null.gif && " + kProgram + " --record null.gif", folder_);

@@ -197,9 +197,13 @@ class Browser:
             self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
         else:
-            # The window's frame is whatever the window has beyond the viewport.
+            # The window's frame is whatever the window has beyond the viewport,
+            # read once the page has seen the window take its new height: on a
+            # busy machine the resize lands a while after it is asked for.
             self.driver.set_window_size(width, height)
-            inner_height = self.script("return innerHeight")
+            inner_height = wait_until(
+                lambda: self.script(f"return outerHeight === {height} && innerHeight"),
+                f"a window {height} high")
             self.driver.set_window_size(width, 2 * height - inner_height)
         return wait_until(lambda: (lambda size: size[1] == height and size[0] >= width and size)(
             self.script("return [innerWidth, innerHeight]")), f"a {width} x {height} viewport")

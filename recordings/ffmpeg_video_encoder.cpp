@@ -123,8 +123,13 @@ struct FormatChoice {
   const char* muxer;
   const char* encoder;
   AVPixelFormat pixels;
-  // A key frame at each act's start, so a chapter jump shows a whole picture.
+  // A key frame at each act's start, so a chapter jump shows a whole
+  // picture. Without, none is placed in the last act either.
   bool key_frame_each_act;
+  // The most seconds from one key frame to the next. A seek decodes from
+  // the key frame before, and the WebM index lists only key frames: mpv
+  // throws away an index of three entries or fewer.
+  int key_frame_every_s;
   // The most threads that make the same stream as one: libaom's rows and
   // tiles and libvpx's tiles are coded alike on any number, but x264's
   // frame threads change what it decides.
@@ -152,53 +157,57 @@ struct FormatChoice {
 FormatChoice ChoiceFor(VideoFormat format) {
   switch (format) {
     case VideoFormat::kMp4:
-      return {"mp4",
-              "libx264",
-              AV_PIX_FMT_YUV420P,
-              true,
-              1,
-              {{"preset", "ultrafast"},
-               // forced-idr: an act's key frame is one a player can start at
-               {"x264-params", "cabac=1:bframes=3:8x8dct=1:forced-idr=1"},
-               {"crf", "18"},
-               {"profile", "high"}},
-              "movflags=+faststart"};
+      return {.muxer = "mp4",
+              .encoder = "libx264",
+              .pixels = AV_PIX_FMT_YUV420P,
+              .key_frame_each_act = true,
+              // Its index lists every frame, and its key frames are large.
+              .key_frame_every_s = 10,
+              .most_threads = 1,
+              .options = {{"preset", "ultrafast"},
+                          // forced-idr: an act's key frame is one a player can start at
+                          {"x264-params", "cabac=1:bframes=3:8x8dct=1:forced-idr=1"},
+                          {"crf", "18"},
+                          {"profile", "high"}},
+              .muxer_options = "movflags=+faststart"};
     case VideoFormat::kWebmAv1:
-      return {"webm",
-              "libaom-av1",
-              AV_PIX_FMT_YUV444P,
-              true,
-              4,  // a tile each
-              {{"usage", "realtime"},
-               {"cpu-used", "6"},
-               {"crf", "22"},
-               {"b", "0"},
-               {"row-mt", "1"},
-               {"tiles", "2x2"},
-               {"enable-tx64", "0"},
-               {"enable-global-motion", "0"},
-               {"enable-obmc", "0"},
-               {"enable-restoration", "0"},
-               {"aom-params",
-                "tune-content=screen:coeff-cost-upd-freq=3:mode-cost-upd-freq=3:"
-                "mv-cost-upd-freq=3"}},
-              ""};
+      return {.muxer = "webm",
+              .encoder = "libaom-av1",
+              .pixels = AV_PIX_FMT_YUV444P,
+              .key_frame_each_act = true,
+              .key_frame_every_s = 2,
+              .most_threads = 4,  // a tile each
+              .options = {{"usage", "realtime"},
+                          {"cpu-used", "6"},
+                          {"crf", "22"},
+                          {"b", "0"},
+                          {"row-mt", "1"},
+                          {"tiles", "2x2"},
+                          {"enable-tx64", "0"},
+                          {"enable-global-motion", "0"},
+                          {"enable-obmc", "0"},
+                          {"enable-restoration", "0"},
+                          {"aom-params",
+                           "tune-content=screen:coeff-cost-upd-freq=3:mode-cost-upd-freq=3:"
+                           "mv-cost-upd-freq=3"}},
+              .muxer_options = ""};
     case VideoFormat::kWebmVp9:
-      return {"webm",
-              "libvpx-vp9",
-              AV_PIX_FMT_YUV444P,
+      return {.muxer = "webm",
+              .encoder = "libvpx-vp9",
+              .pixels = AV_PIX_FMT_YUV444P,
               // Its real-time key frames come out coarse, and the credits held
               // after one stayed seven levels off.
-              false,
-              2,  // a tile column each: 720 dots have room for two
-              {{"deadline", "realtime"},
-               {"cpu-used", "7"},
-               {"crf", "27"},
-               {"b", "0"},
-               // Its loop filter otherwise smooths away strokes two dots thick.
-               {"tune-content", "screen"},
-               {"sharpness", "7"}},
-              ""};
+              .key_frame_each_act = false,
+              .key_frame_every_s = 2,
+              .most_threads = 2,  // a tile column each: 720 dots have room for two
+              .options = {{"deadline", "realtime"},
+                          {"cpu-used", "7"},
+                          {"crf", "27"},
+                          {"b", "0"},
+                          // Its loop filter otherwise smooths away strokes two dots thick.
+                          {"tune-content", "screen"},
+                          {"sharpness", "7"}},
+              .muxer_options = ""};
   }
   throw std::logic_error("no such video format");
 }
@@ -368,7 +377,12 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   f.codec->pix_fmt = choice.pixels;
   f.codec->time_base = {1, frames_per_second};
   f.codec->framerate = {frames_per_second, 1};
-  f.codec->gop_size = 10 * frames_per_second;  // seekable every 10 s
+  key_frame_every_ticks_ = int64_t{choice.key_frame_every_s} * frames_per_second;
+  held_frame_every_ticks_ = int64_t{kHeldFrameEveryS} * frames_per_second;
+  // Every key frame is one placed below, by time: the encoders' own count
+  // frames, which in the AV1 WebM come only on a change, and would fall on
+  // VP9's held credits. (x264 takes this as no limit.)
+  f.codec->gop_size = 1 << 30;
   f.codec->thread_count = ThreadsFor(choice, settings.threads);
   // Studio-range BT.709, as players expect of pictures this size.
   f.codec->color_range = AVCOL_RANGE_MPEG;
@@ -425,11 +439,16 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   sws_setColorspaceDetails(f.scaler, bt709, /*srcRange full=*/1, bt709, /*dstRange full=*/0, 0,
                            1 << 16, 1 << 16);
 
+  // The first tick at or after a show time.
+  const auto tick_at = [&](ShowTimeMs at_ms) { return (at_ms * frames_per_second + 999) / 1000; };
   if (choice.key_frame_each_act) {
     for (const VideoChapter& chapter : settings.chapters) {
-      // The first tick at or after the act's start.
-      key_frame_ticks_.push_back((chapter.start_ms * frames_per_second + 999) / 1000);
+      act_key_frame_ticks_.push_back(tick_at(chapter.start_ms));
     }
+  } else if (!settings.chapters.empty()) {
+    // The last act, the credits, holds still: the coarse key frame would
+    // stay on it.
+    timed_key_frames_end_tick_ = tick_at(settings.chapters.back().start_ms);
   }
 }
 
@@ -437,6 +456,11 @@ FfmpegVideoEncoder::~FfmpegVideoEncoder() = default;
 
 void FfmpegVideoEncoder::AddFrame(const RgbImage& picture) {
   Ffmpeg& f = *ffmpeg_;
+  // The held picture's last tick gets a frame of its own, from the buffer
+  // that still holds it: a tool that shows the first frame at or after a
+  // time (ffmpeg -ss, a thumbnailer) then shows the held picture up to the
+  // change, not the change.
+  if (repeat_unsent_) SendFrameAt(ticks_ - 1);
   // The encoder may still hold the last frame's pixels.
   Check(av_frame_make_writable(f.frame), "frame buffer");
   const uint8_t* source[1] = {picture.rgb.data()};
@@ -448,7 +472,7 @@ void FfmpegVideoEncoder::AddFrame(const RgbImage& picture) {
 
 void FfmpegVideoEncoder::RepeatFrame() {
   if (frames_ == 0) throw std::logic_error("a repeated frame before the first one");
-  if (timing_ == FrameTiming::kOnChange) {
+  if (timing_ == FrameTiming::kOnChange && ticks_ - last_frame_tick_ < held_frame_every_ticks_) {
     ++ticks_;
     repeat_unsent_ = true;
     return;
@@ -473,15 +497,18 @@ void FfmpegVideoEncoder::Finish() {
 void FfmpegVideoEncoder::SendFrameAt(int64_t tick) {
   Ffmpeg& f = *ffmpeg_;
   f.frame->pts = tick;
-  f.frame->pict_type = AV_PICTURE_TYPE_NONE;
-  if (next_key_frame_ < key_frame_ticks_.size() && tick >= key_frame_ticks_[next_key_frame_]) {
-    f.frame->pict_type = AV_PICTURE_TYPE_I;
-    while (next_key_frame_ < key_frame_ticks_.size() && tick >= key_frame_ticks_[next_key_frame_]) {
-      ++next_key_frame_;
-    }
+  bool key = frames_ > 0 && tick - last_key_frame_tick_ >= key_frame_every_ticks_ &&
+             tick < timed_key_frames_end_tick_;
+  while (next_act_key_frame_ < act_key_frame_ticks_.size() &&
+         tick >= act_key_frame_ticks_[next_act_key_frame_]) {
+    key = true;
+    ++next_act_key_frame_;
   }
+  f.frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+  if (key) last_key_frame_tick_ = tick;
   Check(avcodec_send_frame(f.codec, f.frame), "encoder");
   ++frames_;
+  last_frame_tick_ = tick;
   repeat_unsent_ = false;
   WritePackets();
 }

@@ -37,9 +37,14 @@ class FfmpegVideoEncoder final : public VideoEncoder {
   int64_t ticks_ = 0;  // ticks shown so far, frames or not
   int frames_ = 0;
   bool repeat_unsent_ = false;  // the last tick repeats the last frame but has none
+  int64_t last_frame_tick_ = 0;
+  int64_t held_frame_every_ticks_ = 0;
+  int64_t last_key_frame_tick_ = 0;  // the first frame is one
+  int64_t key_frame_every_ticks_ = 0;
+  int64_t timed_key_frames_end_tick_ = INT64_MAX;
   // Each act begins on a key frame, so a chapter jump shows a whole picture.
-  std::vector<int64_t> key_frame_ticks_;
-  std::size_t next_key_frame_ = 0;
+  std::vector<int64_t> act_key_frame_ticks_;
+  std::size_t next_act_key_frame_ = 0;
 };
 
 // An OpenVideoEncoder that encodes in this process.

@@ -35,8 +35,14 @@ constexpr PictureSize EncodedSize(VideoFormat format, PictureSize picture) {
 // How a format's frames fall on the ticks of its frame rate.
 enum class FrameTiming {
   kEveryTick,  // a frame on every tick, repeated pictures too: for editors
-  kOnChange,   // a frame on the ticks the picture changes, and on the last
+  // A frame on the ticks the picture changes, on the last tick a picture
+  // is held, and at least every kHeldFrameEveryS of a held picture: a
+  // player or a tool that seeks finds a frame near any time, showing the
+  // picture of that time.
+  kOnChange,
 };
+
+constexpr int kHeldFrameEveryS = 2;
 
 constexpr FrameTiming FrameTimingOf(VideoFormat format) {
   switch (format) {

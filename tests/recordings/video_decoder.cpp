@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace zizivi::testing {
@@ -54,16 +55,63 @@ class Decoder {
       : width_px_(width_px), height_px_(height_px), wanted_(std::move(wanted)) {}
 
   void Run(const std::string& path, const FrameLook& look, DecodedVideo& video) {
+    if (!Open(path, video)) return;
+    while (av_read_frame(format_, packet_) >= 0) {
+      if (packet_->stream_index == stream_) {
+        if (packet_->flags & AV_PKT_FLAG_KEY) {
+          video.key_frame_times_s.push_back(static_cast<double>(packet_->pts) * time_base_s_);
+        }
+        Send(packet_, look, video);
+      }
+      av_packet_unref(packet_);
+    }
+    Send(nullptr, look, video);
+  }
+
+  // As ffmpeg -ss seeks: to the key frame at or before the time (a little
+  // earlier where frames are reordered), decoding forward and dropping the
+  // frames that begin before it.
+  SeekedFrame SeekTo(const std::string& path, double at_s) {
+    SeekedFrame seeked;
+    DecodedVideo video;
+    if (!Open(path, video)) return {-1, {}, video.error};
+    const auto at_us = static_cast<int64_t>(std::llround(at_s * AV_TIME_BASE));
+    const int64_t reorder_us =
+        format_->streams[stream_]->codecpar->video_delay > 0 ? 3 * AV_TIME_BASE / 23 : 0;
+    if (avformat_seek_file(format_, -1, INT64_MIN, at_us - reorder_us, at_us - reorder_us, 0) < 0) {
+      return {-1, {}, "cannot seek"};
+    }
+    const AVStream* stream = format_->streams[stream_];
+    const int64_t at_pts = av_rescale_q(at_us, AV_TIME_BASE_Q, stream->time_base);
+    bool found = false;
+    wanted_ = [&](int) { return !found && frame_->best_effort_timestamp >= at_pts; };
+    const FrameLook first_from_time = [&](int, const RgbImage& picture) {
+      found = true;
+      seeked.time_s = static_cast<double>(frame_->best_effort_timestamp) * time_base_s_;
+      seeked.picture = picture;
+    };
+    while (!found && av_read_frame(format_, packet_) >= 0) {
+      if (packet_->stream_index == stream_) Send(packet_, first_from_time, video);
+      av_packet_unref(packet_);
+    }
+    if (!found) Send(nullptr, first_from_time, video);
+    if (!video.error.empty()) seeked.error = video.error;
+    if (!found && seeked.error.empty()) seeked.error = "no frame at or after the time";
+    return seeked;
+  }
+
+ private:
+  bool Open(const std::string& path, DecodedVideo& video) {
     if (avformat_open_input(&format_, path.c_str(), nullptr, nullptr) < 0 ||
         avformat_find_stream_info(format_, nullptr) < 0) {
       video.error = "cannot open";
-      return;
+      return false;
     }
     const AVCodec* decoder = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (stream_ < 0) {
       video.error = "no video stream";
-      return;
+      return false;
     }
     const AVStream* stream = format_->streams[stream_];
     codec_ = avcodec_alloc_context3(decoder);
@@ -71,7 +119,7 @@ class Decoder {
     codec_->thread_count = 1;
     if (avcodec_open2(codec_, decoder, nullptr) < 0) {
       video.error = "cannot open the decoder";
-      return;
+      return false;
     }
     video.codec = avcodec_get_name(stream->codecpar->codec_id);
     video.pixel_format = av_get_pix_fmt_name(static_cast<AVPixelFormat>(stream->codecpar->format));
@@ -93,22 +141,11 @@ class Decoder {
                                 chapter.end * av_q2d(chapter.time_base)});
     }
     time_base_s_ = av_q2d(stream->time_base);
-
     frame_ = av_frame_alloc();
     packet_ = av_packet_alloc();
-    while (av_read_frame(format_, packet_) >= 0) {
-      if (packet_->stream_index == stream_) {
-        if (packet_->flags & AV_PKT_FLAG_KEY) {
-          video.key_frame_times_s.push_back(static_cast<double>(packet_->pts) * time_base_s_);
-        }
-        Send(packet_, look, video);
-      }
-      av_packet_unref(packet_);
-    }
-    Send(nullptr, look, video);
+    return true;
   }
 
- private:
   void Send(const AVPacket* packet, const FrameLook& look, DecodedVideo& video) {
     if (avcodec_send_packet(codec_, packet) < 0) video.error = "a packet did not decode";
     while (avcodec_receive_frame(codec_, frame_) == 0) {
@@ -172,6 +209,31 @@ DecodedVideo DecodeVideo(const std::string& path, const std::set<int>& keep, int
   video.pictures = std::move(kept.pictures);
   AddBoxes(path, video);
   return video;
+}
+
+SeekedFrame SeekLikeFfmpeg(const std::string& path, double at_s, int width_px, int height_px) {
+  return Decoder(width_px, height_px).SeekTo(path, at_s);
+}
+
+std::vector<double> IndexedKeyFrameTimes(const std::string& path) {
+  // Only the header and the index are read: no frames, which the demuxer
+  // could add to the index itself.
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return {};
+  std::vector<double> times;
+  const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  // Matroska reads its index on the first seek.
+  if (video >= 0 && av_seek_frame(format, video, 0, AVSEEK_FLAG_BACKWARD) >= 0) {
+    AVStream* stream = format->streams[video];
+    for (int i = 0; i < avformat_index_get_entries_count(stream); ++i) {
+      const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+      if (entry->flags & AVINDEX_KEYFRAME) {
+        times.push_back(static_cast<double>(entry->timestamp) * av_q2d(stream->time_base));
+      }
+    }
+  }
+  avformat_close_input(&format);
+  return times;
 }
 
 DecodedVideo DecodeVideo(const std::string& path, const FrameLook& look, int width_px,

@@ -44,4 +44,18 @@ using FrameLook = std::function<void(int frame, const RgbImage& picture)>;
 DecodedVideo DecodeVideo(const std::string& path, const FrameLook& look, int width_px,
                          int height_px);
 
+// The first frame at or after a time, as `ffmpeg -ss` and thumbnailers
+// find it: a seek in the container's index, then decoding forward.
+struct SeekedFrame {
+  double time_s = -1;  // the frame's own time
+  RgbImage picture;
+  std::string error;  // empty when a frame was found
+};
+
+SeekedFrame SeekLikeFfmpeg(const std::string& path, double at_s, int width_px, int height_px);
+
+// The times of the key frames the container's index lists (Matroska's
+// Cues, MP4's sync samples): where a player's seek may land.
+std::vector<double> IndexedKeyFrameTimes(const std::string& path);
+
 }  // namespace zizivi::testing

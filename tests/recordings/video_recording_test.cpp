@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "recordings/ffmpeg_video_encoder.h"
@@ -33,6 +34,7 @@ struct VideoCase {
   const char* display_aspect = "4:3";  // as players shape it, whatever the pixels
   const char* codec_chosen = "";       // --codec
   bool every_tick = true;              // false: a frame only where the picture changes
+  int key_frame_every_s = 2;           // the longest gap between key frames
   friend void PrintTo(const VideoCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -110,6 +112,8 @@ TEST_P(VideoRecording, HasItsFramesOnTicksShowingTheScreenOfThatTime) {
     ASSERT_NEAR(ticks, std::round(ticks), 0.5 / 1000 * fps) << "frame " << k;
     if (k > 0) {
       ASSERT_GT(times[k], times[k - 1] + frame_s / 2) << "frame " << k;
+      // A held picture is repeated, so a player seeking into it finds a frame.
+      ASSERT_LE(times[k], times[k - 1] + kHeldFrameEveryS + frame_s / 2) << "frame " << k;
     }
   }
 
@@ -140,16 +144,104 @@ TEST_P(VideoRecording, HasItsFramesOnTicksShowingTheScreenOfThatTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, VideoRecording,
-    ::testing::Values(VideoCase{"Mp4At60", "show.mp4", 60, "h264", "yuv420p", 1440, 800, 2},
-                      VideoCase{"WebmAt70", "show.webm", 70, "av1", "yuv444p", 720, 400, 3,
-                                PictureShape::kDots, "4:3", "", /*every_tick=*/false},
-                      VideoCase{"WebmInVp9", "show.webm", 60, "vp9", "yuv444p", 720, 400, 3,
-                                PictureShape::kDots, "4:3", "vp9"},
-                      VideoCase{"Mp4InTheMonitorsShape", "show.mp4", 60, "h264", "yuv420p", 1440,
-                                1080, 2, PictureShape::kMonitor}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A tool that takes the picture of a set time (ffmpeg -ss, a thumbnailer)
+// seeks in the index to the key frame before it and decodes forward to the
+// first frame at or after it: that frame, never far off, shows the screen
+// of that time, in the held title as in the logo's ripple.
+TEST_P(VideoRecording, ShowsAToolThatSeeksTheScreenOfAnyTime) {
+  const VideoCase& c = GetParam();
+  RecordingSettings options;
+  options.frames_per_second = c.frames_per_second;
+  options.shape = c.shape;
+  options.codec = c.codec_chosen;
+  ASSERT_EQ(Record(c.file, options), 0);
+  const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
+  const std::string path = PathIn(c.file);
+  const PictureSize picture = RecordedPictureSize(c.shape);
+  const DecodedVideo video =
+      DecodeVideo(path, std::set<int>{}, picture.width_px, picture.height_px);
+  ASSERT_EQ(video.error, "");
+
+  // Every key frame is in the index, and a seek finds one close before
+  // any time. mpv throws away a WebM's index of three entries or fewer.
+  const std::vector<double> indexed = IndexedKeyFrameTimes(path);
+  const std::vector<double>& keys = video.key_frame_times_s;
+  ASSERT_EQ(indexed.size(), keys.size());
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    // MP4's index keeps decoding times, a few frames before showing times.
+    EXPECT_NEAR(indexed[k], keys[k], 3.0 / c.frames_per_second) << "key frame " << k;
+  }
+  if (std::string_view(c.file).ends_with(".webm")) {
+    EXPECT_GT(indexed.size(), 3u);
+  }
+  std::vector<double> key_gaps_from = keys;
+  key_gaps_from.push_back(show.end_ms / 1000.0);
+  for (std::size_t k = 1; k < key_gaps_from.size(); ++k) {
+    EXPECT_LE(key_gaps_from[k] - key_gaps_from[k - 1], c.key_frame_every_s + 1e-3)
+        << "after the key frame at " << key_gaps_from[k - 1] << " s";
+  }
+
+  const int fps = c.frames_per_second;
+  const ShowTimeMs ripple_ms = Act1Ms() + 630 + 315;
+  // In the held title, at its end (5.5 s), in the blank before the logo,
+  // in the ripple and in the credits.
+  for (const ShowTimeMs at_ms :
+       {ShowTimeMs{1000}, ShowTimeMs{2000}, ShowTimeMs{4000}, ShowTimeMs{5400}, ShowTimeMs{5900},
+        ripple_ms, show.end_ms - 500}) {
+    const SeekedFrame seeked =
+        SeekLikeFfmpeg(path, at_ms / 1000.0, picture.width_px, picture.height_px);
+    ASSERT_EQ(seeked.error, "") << at_ms << " ms";
+    EXPECT_GE(seeked.time_s, at_ms / 1000.0 - 1e-3) << at_ms << " ms";
+    EXPECT_LE(seeked.time_s, at_ms / 1000.0 + kHeldFrameEveryS) << at_ms << " ms";
+    // The tick at or after the time, as a video with a frame on every tick
+    // would show.
+    const int64_t tick = (at_ms * fps + 999) / 1000;
+    RgbImage dots, expected;
+    RecordedPicture(show.ShownAt(tick * 1000 / fps), c.shape, dots, expected);
+    EXPECT_LE(WorstCellCentre(seeked.picture, expected), c.tolerance_levels * kVgaLevel)
+        << at_ms << " ms, the frame at " << seeked.time_s << " s";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VideoRecording,
+                         ::testing::Values(VideoCase{.name = "Mp4At60",
+                                                     .file = "show.mp4",
+                                                     .frames_per_second = 60,
+                                                     .codec = "h264",
+                                                     .pixel_format = "yuv420p",
+                                                     .width_px = 1440,
+                                                     .height_px = 800,
+                                                     .tolerance_levels = 2,
+                                                     .key_frame_every_s = 10},
+                                           VideoCase{.name = "WebmAt70",
+                                                     .file = "show.webm",
+                                                     .frames_per_second = 70,
+                                                     .codec = "av1",
+                                                     .pixel_format = "yuv444p",
+                                                     .width_px = 720,
+                                                     .height_px = 400,
+                                                     .tolerance_levels = 3,
+                                                     .every_tick = false},
+                                           VideoCase{.name = "WebmInVp9",
+                                                     .file = "show.webm",
+                                                     .frames_per_second = 60,
+                                                     .codec = "vp9",
+                                                     .pixel_format = "yuv444p",
+                                                     .width_px = 720,
+                                                     .height_px = 400,
+                                                     .tolerance_levels = 3,
+                                                     .codec_chosen = "vp9"},
+                                           VideoCase{.name = "Mp4InTheMonitorsShape",
+                                                     .file = "show.mp4",
+                                                     .frames_per_second = 60,
+                                                     .codec = "h264",
+                                                     .pixel_format = "yuv420p",
+                                                     .width_px = 1440,
+                                                     .height_px = 1080,
+                                                     .tolerance_levels = 2,
+                                                     .shape = PictureShape::kMonitor,
+                                                     .key_frame_every_s = 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A viewer jumps from act to act: a chapter each, named, from the act's
 // first picture to the next act's, each beginning on a key frame.

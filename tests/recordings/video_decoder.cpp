@@ -82,7 +82,7 @@ class Decoder {
       return {-1, {}, "cannot seek"};
     }
     const AVStream* stream = format_->streams[stream_];
-    const int64_t at_pts = av_rescale_q(at_us, AV_TIME_BASE_Q, stream->time_base);
+    const int64_t at_pts = av_rescale_q(at_us, AVRational{1, AV_TIME_BASE}, stream->time_base);
     bool found = false;
     wanted_ = [&](int) { return !found && frame_->best_effort_timestamp >= at_pts; };
     const FrameLook first_from_time = [&](int, const RgbImage& picture) {

@@ -297,6 +297,27 @@ void SetExactDisplaySize(VideoFile& file, PictureSize size, AVRational pixel) {
   write(height_at, new_height);
 }
 
+// Each act begins on a key frame, so a chapter jump shows a whole picture,
+// and key frames come by time, in ticks: the encoders count frames, which
+// in the AV1 WebM come only on a change.
+KeyFrameTicks KeyFrameTicksFor(const FormatChoice& choice, const VideoSettings& settings) {
+  const int fps = settings.frames_per_second;
+  // The first tick at or after a show time.
+  const auto tick_at = [&](ShowTimeMs at_ms) { return (at_ms * fps + 999) / 1000; };
+  std::vector<int64_t> act_ticks;
+  int64_t timed_end_tick = INT64_MAX;
+  if (choice.key_frame_each_act) {
+    for (const VideoChapter& chapter : settings.chapters) {
+      act_ticks.push_back(tick_at(chapter.start_ms));
+    }
+  } else if (!settings.chapters.empty()) {
+    // The last act, the credits, holds still: the coarse key frame would
+    // stay on it.
+    timed_end_tick = tick_at(settings.chapters.back().start_ms);
+  }
+  return {int64_t{choice.key_frame_every_s} * fps, std::move(act_ticks), timed_end_tick};
+}
+
 // Options the library did not take are a mistake here, not a choice.
 void CheckAllTaken(AVDictionary* left, std::string_view what) {
   if (const AVDictionaryEntry* entry = av_dict_get(left, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
@@ -377,11 +398,9 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   f.codec->pix_fmt = choice.pixels;
   f.codec->time_base = {1, frames_per_second};
   f.codec->framerate = {frames_per_second, 1};
-  key_frame_every_ticks_ = int64_t{choice.key_frame_every_s} * frames_per_second;
   held_frame_every_ticks_ = int64_t{kHeldFrameEveryS} * frames_per_second;
-  // Every key frame is one placed below, by time: the encoders' own count
-  // frames, which in the AV1 WebM come only on a change, and would fall on
-  // VP9's held credits. (x264 takes this as no limit.)
+  // Every key frame is one of key_frames_: the encoders' own would fall by
+  // their count of frames. (x264 takes this as no limit.)
   f.codec->gop_size = 1 << 30;
   f.codec->thread_count = ThreadsFor(choice, settings.threads);
   // Studio-range BT.709, as players expect of pictures this size.
@@ -439,17 +458,7 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   sws_setColorspaceDetails(f.scaler, bt709, /*srcRange full=*/1, bt709, /*dstRange full=*/0, 0,
                            1 << 16, 1 << 16);
 
-  // The first tick at or after a show time.
-  const auto tick_at = [&](ShowTimeMs at_ms) { return (at_ms * frames_per_second + 999) / 1000; };
-  if (choice.key_frame_each_act) {
-    for (const VideoChapter& chapter : settings.chapters) {
-      act_key_frame_ticks_.push_back(tick_at(chapter.start_ms));
-    }
-  } else if (!settings.chapters.empty()) {
-    // The last act, the credits, holds still: the coarse key frame would
-    // stay on it.
-    timed_key_frames_end_tick_ = tick_at(settings.chapters.back().start_ms);
-  }
+  key_frames_ = KeyFrameTicksFor(choice, settings);
 }
 
 FfmpegVideoEncoder::~FfmpegVideoEncoder() = default;
@@ -497,20 +506,19 @@ void FfmpegVideoEncoder::Finish() {
 void FfmpegVideoEncoder::SendFrameAt(int64_t tick) {
   Ffmpeg& f = *ffmpeg_;
   f.frame->pts = tick;
-  bool key = frames_ > 0 && tick - last_key_frame_tick_ >= key_frame_every_ticks_ &&
-             tick < timed_key_frames_end_tick_;
-  while (next_act_key_frame_ < act_key_frame_ticks_.size() &&
-         tick >= act_key_frame_ticks_[next_act_key_frame_]) {
-    key = true;
-    ++next_act_key_frame_;
-  }
-  f.frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-  if (key) last_key_frame_tick_ = tick;
+  f.frame->pict_type = key_frames_.IsKeyFrame(tick) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
   Check(avcodec_send_frame(f.codec, f.frame), "encoder");
   ++frames_;
   last_frame_tick_ = tick;
   repeat_unsent_ = false;
   WritePackets();
+}
+
+bool KeyFrameTicks::IsKeyFrame(int64_t tick) {
+  bool key = tick - last_key_tick_ >= every_ticks_ && tick < timed_end_tick_;
+  for (; next_act_ < act_ticks_.size() && tick >= act_ticks_[next_act_]; ++next_act_) key = true;
+  if (key) last_key_tick_ = tick;
+  return key;
 }
 
 void FfmpegVideoEncoder::SendEndOfStream() {

@@ -6,11 +6,33 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recordings/video_encoder.h"
 
 namespace zizivi {
+
+// Which frames are key frames, by their ticks: the first at or after each
+// of `act_ticks`, and the first at least `every_ticks` after the key frame
+// before, up to `timed_end_tick`.
+class KeyFrameTicks {
+ public:
+  KeyFrameTicks() = default;
+  KeyFrameTicks(int64_t every_ticks, std::vector<int64_t> act_ticks, int64_t timed_end_tick)
+      : every_ticks_(every_ticks),
+        act_ticks_(std::move(act_ticks)),
+        timed_end_tick_(timed_end_tick) {}
+  // Whether the next frame, on `tick`, is a key frame (the first is anyway).
+  bool IsKeyFrame(int64_t tick);
+
+ private:
+  int64_t every_ticks_ = 0;
+  std::vector<int64_t> act_ticks_;
+  std::size_t next_act_ = 0;
+  int64_t timed_end_tick_ = 0;
+  int64_t last_key_tick_ = 0;
+};
 
 class FfmpegVideoEncoder final : public VideoEncoder {
  public:
@@ -39,12 +61,7 @@ class FfmpegVideoEncoder final : public VideoEncoder {
   bool repeat_unsent_ = false;  // the last tick repeats the last frame but has none
   int64_t last_frame_tick_ = 0;
   int64_t held_frame_every_ticks_ = 0;
-  int64_t last_key_frame_tick_ = 0;  // the first frame is one
-  int64_t key_frame_every_ticks_ = 0;
-  int64_t timed_key_frames_end_tick_ = INT64_MAX;
-  // Each act begins on a key frame, so a chapter jump shows a whole picture.
-  std::vector<int64_t> act_key_frame_ticks_;
-  std::size_t next_act_key_frame_ = 0;
+  KeyFrameTicks key_frames_;
 };
 
 // An OpenVideoEncoder that encodes in this process.

@@ -135,13 +135,13 @@ struct FormatChoice {
   // frame threads change what it decides.
   int most_threads;
   // Encoder options, chosen for pictures of flat colour cells that mostly
-  // stand still: see the README's table of sizes and speeds.
+  // stand still: docs/recording.md gives the sizes and speeds they make.
   std::vector<std::pair<const char*, const char*>> options;
   const char* muxer_options;
 };
 
 // The settings that keep every cell within a few colour levels, measured in
-// the README. x264's fastest preset with its arithmetic coder, B-frames and
+// in docs/recording.md. x264's fastest preset with its arithmetic coder, B-frames and
 // 8 x 8 transforms back on is as small as its slower presets here, where
 // pictures hold still or change only colour.
 //

@@ -48,6 +48,7 @@ struct Typed {
   std::string color;
   std::string codec;
   bool top_left = false;
+  std::string time_limit;
 };
 
 enum class Kind { kHelp, kVersion, kFlag, kValue };
@@ -110,6 +111,9 @@ const OptionEntry kOptions[] = {
     {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
      "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
      "rest as it is (default: in the middle, the rest black)"},
+    {Kind::kValue, "--time-limit", "SECS", &Typed::time_limit, nullptr,
+     "in the terminal: end the show after SECS seconds (1 to 86400), leave the terminal as it was "
+     "and say goodbye; for a show served to guests, with --loop"},
 };
 
 // The ways of showing the show. Each row lists the options it takes, and
@@ -128,7 +132,7 @@ const PresentationRow kPresentations[] = {
     {.presentation = Presentation::kTerminal,
      .chosen_by = nullptr,
      .named = "the terminal",
-     .takes = {"--fps", "--loop", "--color", "--top-left"}},
+     .takes = {"--fps", "--loop", "--color", "--top-left", "--time-limit"}},
     {.presentation = Presentation::kWindow,
      .chosen_by = "--window",
      .named = "--window",
@@ -212,6 +216,7 @@ struct WholeNumberRange {
 constexpr WholeNumberRange kFpsRange{1, 1000};
 constexpr int kScreensaverFps = 30;  // --root's default; its XML description says the same
 constexpr WholeNumberRange kScaleRange{1, 16};
+constexpr WholeNumberRange kTimeLimitSecondsRange{1, 24 * 60 * 60};
 
 // Typed text quoted in a message: printable, and cut short when long.
 std::string Quoted(std::string_view text) {
@@ -354,6 +359,14 @@ class Checker {
       const auto scale = WholeNumberIn(typed_.scale, kScaleRange);
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
     }
+    std::optional<ShowTimeMs> time_limit_ms;
+    if (Given("--time-limit")) {
+      const auto seconds = WholeNumberIn(typed_.time_limit, kTimeLimitSecondsRange);
+      if (!seconds) {
+        return UsageError{NumberError("--time-limit", typed_.time_limit, kTimeLimitSecondsRange)};
+      }
+      time_limit_ms = *seconds * 1000;
+    }
     const PresentationRow* shown = nullptr;
     for (const PresentationRow& row : kPresentations) {
       if (row.chosen_by == nullptr || !Set(OptionNamed(row.chosen_by))) continue;
@@ -377,7 +390,8 @@ class Checker {
             .frames_per_second = frames_per_second,
             .colour_choice = colour_choice,
             .loop = typed_.loop,
-            .placement = typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred};
+            .placement = typed_.top_left ? ScreenPlacement::kTopLeft : ScreenPlacement::kCentred,
+            .time_limit_ms = time_limit_ms};
       case Presentation::kWindow:
         return WindowSettings{.frames_per_second = frames_per_second,
                               .scale = Given("--scale") ? std::stoi(typed_.scale) : 0,

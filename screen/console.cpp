@@ -58,17 +58,20 @@ void Console::Delay(uint16_t delay_ms) {
   const ShowTimeMs deadline = start + delay_ms;
   last_deadline_ms_ = deadline;
   PresentIfDue();
+  CheckEnd();
   for (ShowTimeMs now = clock_.NowMs(); now < deadline; now = clock_.NowMs()) {
     ShowTimeMs wake = deadline;
     if (FramePending()) wake = std::min(wake, std::max(next_frame_ms_, now));
-    clock_.WaitUntil(wake);
+    clock_.WaitUntil(WakeBeforeEnd(wake));
     PresentIfDue();
     if (break_ends_at_once_) CheckBreak();
+    CheckEnd();
   }
 }
 
 bool Console::KeyPressed() {
   PresentIfDue();
+  CheckEnd();
   TakeArrivedKeys();
   return break_noted_ || !key_codes_.empty();
 }
@@ -83,7 +86,8 @@ uint8_t Console::ReadKey() {
       key_codes_.pop_front();
       return code;
     }
-    clock_.WaitUntil(clock_.NowMs() + kKeyPollMs);
+    CheckEnd();
+    clock_.WaitUntil(WakeBeforeEnd(clock_.NowMs() + kKeyPollMs));
     PresentIfDue();
   }
 }
@@ -141,6 +145,18 @@ void Console::CheckBreak() {
   screen_.PutCode('C');
   screen_.LineEnd();
   throw ProgramExit{exit_code::kBreak};
+}
+
+void Console::CheckEnd() {
+  if (!end_ms_ || clock_.NowMs() < *end_ms_) return;
+  // The show is cut off wherever it stands: what is left is a cleared
+  // screen with the cursor home, not half a picture.
+  ResetTextMode();
+  throw ProgramExit{exit_code::kSuccess};
+}
+
+ShowTimeMs Console::WakeBeforeEnd(ShowTimeMs wake_ms) const {
+  return end_ms_ ? std::min(wake_ms, *end_ms_) : wake_ms;
 }
 
 void Console::TakeArrivedKeys() {

@@ -52,9 +52,18 @@ class Console {
   // ends by itself, where a long hold would otherwise keep it waiting.
   void EndAtBreakAtOnce() { break_ends_at_once_ = true; }
 
+  // From now on the program ends, successfully and with the screen cleared,
+  // once show time reaches `end_ms`, wherever the show is: in a delay or
+  // waiting for a key too.
+  void EndAt(ShowTimeMs end_ms) { end_ms_ = end_ms; }
+
  private:
   // Before every write: a noted Ctrl-Break ends the program here.
   void CheckBreak();
+  // In every wait: past the end set by EndAt, the program ends here.
+  void CheckEnd();
+  // `wake_ms`, or the end set by EndAt when that comes first.
+  ShowTimeMs WakeBeforeEnd(ShowTimeMs wake_ms) const;
   void TakeArrivedKeys();
   void PresentIfDue();
   void Present(ShowTimeMs now);
@@ -70,6 +79,7 @@ class Console {
   std::deque<uint8_t> key_codes_;
   bool break_noted_ = false;
   bool break_ends_at_once_ = false;
+  std::optional<ShowTimeMs> end_ms_;
   ShowTimeMs last_deadline_ms_ = 0;
   uint64_t presented_revision_ = ~uint64_t{0};
   bool mode_reset_pending_ = false;  // presented at once, ahead of its frame slot

@@ -80,6 +80,8 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   try {
     session.Start();
     Console console(session, session, session);
+    // A guest's show, served to someone who may never press a key or leave.
+    if (settings.time_limit_ms) console.EndAt(*settings.time_limit_ms);
     outcome.exit_code = RunShow(console, ShowSettings{settings.loop});
     console.PresentNow();
     session.FinishFrames();
@@ -92,6 +94,10 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
     terminal_signals::DrainAnswers(FlowControl::kMostEndWaitNs);
     tty->Restore();
     terminal_signals::Uninstall();
+  }
+  // Printed once the terminal is as it was, so it stays on the viewer's screen.
+  if (settings.time_limit_ms && outcome.exit_code == exit_code::kSuccess && outcome.error.empty()) {
+    outcome.report = kGoodbyeLine;
   }
   return outcome;
 }

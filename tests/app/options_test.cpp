@@ -215,7 +215,17 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"top_left_in_a_window", "--window --top-left",
                        "--top-left is for the terminal only"},
         UsageErrorCase{"top_left_for_a_recording", "--record x.cast --top-left",
-                       "--top-left is for the terminal only"}),
+                       "--top-left is for the terminal only"},
+        UsageErrorCase{"time_limit_zero", "--loop --time-limit 0",
+                       "--time-limit 0: must be a whole number from 1 to 86400"},
+        UsageErrorCase{"time_limit_over_a_day", "--time-limit 86401",
+                       "--time-limit 86401: must be a whole number from 1 to 86400"},
+        UsageErrorCase{"time_limit_in_a_window", "--window --loop --time-limit 60",
+                       "--time-limit is for the terminal only"},
+        UsageErrorCase{"time_limit_as_a_screensaver", "--root --time-limit 60",
+                       "--time-limit is for the terminal only"},
+        UsageErrorCase{"time_limit_for_a_recording", "--record x.cast --time-limit 60",
+                       "--time-limit is for the terminal only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

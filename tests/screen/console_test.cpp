@@ -123,6 +123,33 @@ TEST(ConsoleBreak, CountsAsAWaitingKeyAndIsActedOnByReadKeyWithTheBufferEmptied)
   EXPECT_FALSE(vc.console.KeyPressed());
 }
 
+// A guest's time limit cuts the show off in whatever it waits in, at the
+// limit and not at the end of the wait, leaving a cleared screen.
+TEST(ConsoleEnd, EndsSuccessfullyAtItsTimeInADelayWithTheScreenCleared) {
+  VirtualConsole vc;
+  vc.console.EndAt(700);
+  vc.console.WriteAt(3, 4, 0x1E, "ab");
+  vc.console.Delay(500);
+  try {
+    vc.console.Delay(60000);
+    FAIL() << "the delay went on past the end";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.exit_code, 0);
+  }
+  EXPECT_EQ(vc.clock.NowMs(), 700);
+  const TextScreen& screen = vc.console.screen();
+  EXPECT_EQ(RowText(screen, 4).substr(0, 5), "     ");
+  EXPECT_EQ(screen.cursor(), (CursorPosition{1, 1}));
+}
+
+TEST(ConsoleEnd, EndsAWaitForAKeyThatNeverComes) {
+  VirtualConsole vc;
+  vc.console.EndAt(1500);
+  EXPECT_THROW(vc.console.ReadKey(), ProgramExit);
+  EXPECT_GE(vc.clock.NowMs(), 1500);
+  EXPECT_LT(vc.clock.NowMs(), 1500 + 20);
+}
+
 TEST(ConsoleDelay, ShowTimePassesOnlyInDelays) {
   VirtualConsole vc;
   vc.console.Delay(0);

@@ -56,6 +56,8 @@ class DebPackages : public ::testing::Test {
   }
 
   static std::string Deb(const std::string& package) {
+    // The server's package holds no program: it is for every architecture.
+    if (package == "zizivi97-server") return package + "_" ZIZIVI_VERSION "_all.deb";
     const std::string arch = RunCommand("dpkg --print-architecture", folder_->string()).out;
     return package + "_" ZIZIVI_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
   }
@@ -146,6 +148,12 @@ TEST_F(DebPackages, EachDependsOnItsOwnLibrariesAndTheModulesOnThisVersionOfTheP
        {"libsdl2", "libx11"},
        "\n",
        "\n"},
+      // The units run this version's options through telnetd.
+      {"zizivi97-server",
+       {exact_program, "inetutils-telnetd"},
+       {"libsdl2", "libavcodec", "openssh-server"},
+       "\n",
+       "openssh-server\n"},
   };
   for (const Case& c : cases) {
     const std::string depends = Field(c.package, "Depends");

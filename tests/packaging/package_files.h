@@ -2,7 +2,8 @@
 // The files each package installs, under the install prefix, sorted: the
 // program's package the terminal show, the window's the module with the menu
 // entry, icons and software-centre data and the screensaver hack, the
-// video's the encoder. Each has
+// video's the encoder, the server's the telnet units and the ssh example.
+// Each has
 // its licence notice and changelog. The install folders come from the build
 // (tests/packaging/CMakeLists.txt).
 
@@ -41,6 +42,10 @@ inline std::vector<PackageFiles> FilesOfEachPackage() {
         // XScreenSaver's hack: a link to the program, and its description
         ZIZIVI_INSTALL_HACKDIR "/zizivi97", ZIZIVI_INSTALL_HACKCONFIGDIR "/zizivi97.xml"}},
       {"zizivi97-video", {ZIZIVI_INSTALL_MODULEDIR "/zizivi97-video.so"}},
+      {"zizivi97-server",
+       {ZIZIVI_SYSTEMD_UNIT_DIR "/zizivi97-telnet.socket",
+        ZIZIVI_SYSTEMD_UNIT_DIR "/zizivi97-telnet@.service",
+        "share/doc/zizivi97-server/examples/zizivi97-ssh.conf"}},
   };
   for (int size_px : kIconSizes) packages[1].files.push_back(IconFile(size_px));
   for (PackageFiles& package : packages) {

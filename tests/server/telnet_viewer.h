@@ -1,0 +1,68 @@
+#pragma once
+// One viewer of the show by telnet, as a telnet client and its terminal:
+// it says its TERM and window size when telnetd asks, and its terminal
+// (libvterm) shows what arrives and, unless told to stay silent, answers
+// the show's queries as a terminal does.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "tests/support/vterm_screen.h"
+
+namespace zizivi::testing {
+
+struct ViewerTerminal {
+  std::string term = "xterm-256color";
+  int columns = 80;
+  int rows = 25;
+  bool answers_queries = true;  // false: a terminal that never answers
+  // false: the size only once telnetd asks, which is after the show starts
+  bool offers_size_unasked = true;
+};
+
+class TelnetViewer {
+ public:
+  // Connects to 127.0.0.1:`port`; connected() says whether it did.
+  TelnetViewer(int port, ViewerTerminal terminal);
+  ~TelnetViewer();
+  TelnetViewer(const TelnetViewer&) = delete;
+  TelnetViewer& operator=(const TelnetViewer&) = delete;
+
+  bool connected() const { return fd_ >= 0 || closed_by_server_; }
+  int fd() const { return fd_; }
+  // Reads what has arrived, without waiting, and answers it.
+  void TakeArrived();
+  bool closed_by_server() const { return closed_by_server_; }
+  // The viewer hangs up.
+  void HangUp();
+  void Type(std::string_view keys);
+
+  // Whether the text shows anywhere on the screen.
+  bool Shows(std::u32string_view text) const;
+  std::u32string ScreenText() const;  // rows joined by line ends
+  std::chrono::steady_clock::time_point connected_at() const { return connected_at_; }
+  std::chrono::steady_clock::time_point closed_at() const { return closed_at_; }
+  long long bytes_received() const { return bytes_received_; }
+
+ private:
+  void Handle(unsigned char byte);
+  void Send(std::string_view bytes);
+  std::string WindowSize() const;  // the window size subnegotiation
+
+  ViewerTerminal terminal_;
+  VtermScreen screen_;
+  int fd_ = -1;
+  bool closed_by_server_ = false;
+  std::chrono::steady_clock::time_point connected_at_;
+  std::chrono::steady_clock::time_point closed_at_;
+  long long bytes_received_ = 0;
+  // Where the telnet parser stands.
+  enum class State { kData, kCommand, kOption, kSubnegotiation, kSubnegotiationCommand };
+  State state_ = State::kData;
+  unsigned char command_ = 0;
+  std::string subnegotiation_;
+  std::string data_;
+};
+
+}  // namespace zizivi::testing

@@ -1,4 +1,4 @@
-#include "tests/server/telnet_viewer.h"
+#include "tests/support/telnet_viewer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -13,6 +13,7 @@
 
 #include "terminal/monotonic_ns.h"
 #include "tests/support/child_process.h"
+#include "tests/support/line_rate.h"
 
 namespace zizivi::bench {
 
@@ -86,13 +87,8 @@ class AnswerLine {
 // no faster than the line carries, typing what is due on the way.
 bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_ns,
                 const PtyLine& line) {
-  // A slow line carries its rate in slices of this many a second, and
-  // saves up no more than one slice while there is nothing to carry.
-  constexpr int64_t kSlicesPerSecond = 200;
-  const int64_t slice = std::max<int64_t>(line.read_bytes_per_s / kSlicesPerSecond, 1);
   char buffer[65536];
-  int64_t allowance = slice;
-  int64_t allowance_at_ns = MonotonicNs();
+  testing::LineRate rate(line.read_bytes_per_s, MonotonicNs());
   std::optional<int64_t> first_output_ns;
   std::size_t next_typed = 0;
   AnswerLine answers(line);
@@ -111,19 +107,9 @@ bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_
       }
       WriteAll(master_fd, line.typed_at_ms[next_typed].second);
     }
-    std::size_t room = sizeof buffer;
-    if (line.read_bytes_per_s > 0) {
-      allowance = std::min(
-          allowance + line.read_bytes_per_s * (now_ns - allowance_at_ns) / 1'000'000'000, slice);
-      allowance_at_ns = now_ns;
-      if (allowance < slice) {
-        wake_ns =
-            std::min(wake_ns, now_ns + (slice - allowance) * 1'000'000'000 / line.read_bytes_per_s);
-        room = 0;
-      } else {
-        room = static_cast<std::size_t>(std::min<int64_t>(allowance, sizeof buffer));
-      }
-    }
+    std::size_t room = static_cast<std::size_t>(
+        std::min<int64_t>(rate.Room(now_ns), static_cast<int64_t>(sizeof buffer)));
+    if (room == 0) wake_ns = std::min(wake_ns, rate.RoomAtNs());
     pollfd readable{room > 0 ? master_fd : -1, POLLIN, 0};  // -1: only the wait
     const int wait_ms =
         static_cast<int>(std::max<int64_t>((wake_ns - now_ns + kNsPerMs - 1) / kNsPerMs, 0));
@@ -135,7 +121,7 @@ bool PumpOutput(int master_fd, const OutputHandler& on_output, int64_t deadline_
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return true;
     if (!first_output_ns) first_output_ns = arrived_ns;
-    allowance -= got;
+    rate.Took(got);
     const std::string reply =
         on_output(std::string_view(buffer, static_cast<std::size_t>(got)), arrived_ns);
     answers.Take(reply, arrived_ns, master_fd);

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zizivi::testing {
@@ -16,6 +17,12 @@ constexpr unsigned char kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill =
                         kSe = 240;
 constexpr unsigned char kEcho = 1, kSuppressGoAhead = 3, kTerminalType = 24, kWindowSize = 31;
 constexpr unsigned char kIs = 0, kSend = 1;
+
+using Clock = std::chrono::steady_clock;
+
+int64_t Ns(Clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
 
 std::string Bytes(std::initializer_list<unsigned char> bytes) {
   return std::string(bytes.begin(), bytes.end());
@@ -34,7 +41,9 @@ std::string Escaped(std::string_view bytes) {
 }  // namespace
 
 TelnetViewer::TelnetViewer(int port, ViewerTerminal terminal)
-    : terminal_(terminal), screen_(terminal.rows, terminal.columns) {
+    : terminal_(terminal),
+      screen_(terminal.rows, terminal.columns),
+      rate_(terminal.read_bytes_per_s, Ns(Clock::now())) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -83,20 +92,44 @@ void TelnetViewer::Send(std::string_view bytes) {
   }
 }
 
+bool TelnetViewer::MayRead() {
+  return fd_ >= 0 && rate_.Room(Ns(Clock::now())) > 0;
+}
+
+std::optional<Clock::time_point> TelnetViewer::WakeAt() const {
+  std::optional<Clock::time_point> wake;
+  if (!answers_due_.empty()) wake = answers_due_.front().first;
+  const Clock::time_point room_at{std::chrono::nanoseconds(rate_.RoomAtNs())};
+  if (fd_ >= 0 && room_at > Clock::now() && (!wake || room_at < *wake)) wake = room_at;
+  return wake;
+}
+
+void TelnetViewer::SendDueAnswers(Clock::time_point now) {
+  while (!answers_due_.empty() && answers_due_.front().first <= now) {
+    Send(answers_due_.front().second);
+    answers_due_.pop_front();
+  }
+}
+
 void TelnetViewer::TakeArrived() {
+  SendDueAnswers(Clock::now());
   if (fd_ < 0) return;
   char buffer[16384];
   for (;;) {
-    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    const int64_t room = rate_.Room(Ns(Clock::now()));
+    if (room == 0) break;
+    const ssize_t got =
+        recv(fd_, buffer, static_cast<std::size_t>(std::min<int64_t>(room, sizeof buffer)), 0);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) break;  // nothing more for now (or a reset: the next read says 0)
     if (got == 0) {
       closed_by_server_ = true;
-      closed_at_ = std::chrono::steady_clock::now();
+      closed_at_ = Clock::now();
       close(fd_);
       fd_ = -1;
       break;
     }
+    rate_.Took(got);
     bytes_received_ += got;
     for (ssize_t i = 0; i < got; ++i) Handle(static_cast<unsigned char>(buffer[i]));
   }
@@ -105,7 +138,9 @@ void TelnetViewer::TakeArrived() {
     data_.clear();
   }
   const std::string answers = screen_.TakeAnswers();
-  if (terminal_.answers_queries && !answers.empty()) Send(Escaped(answers));
+  if (!terminal_.answers_queries || answers.empty()) return;
+  answers_due_.emplace_back(Clock::now() + terminal_.answer_delay, Escaped(answers));
+  SendDueAnswers(Clock::now());
 }
 
 void TelnetViewer::Handle(unsigned char byte) {

@@ -5,9 +5,14 @@
 // the show's queries as a terminal does.
 
 #include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "tests/support/line_rate.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi::testing {
@@ -19,6 +24,11 @@ struct ViewerTerminal {
   bool answers_queries = true;  // false: a terminal that never answers
   // false: the size only once telnetd asks, which is after the show starts
   bool offers_size_unasked = true;
+  // The answers go this long after their question arrived, as over a
+  // distant line.
+  std::chrono::milliseconds answer_delay{0};
+  // A slow line: read at most this many bytes a second (0: as they come).
+  int64_t read_bytes_per_s = 0;
 };
 
 class TelnetViewer {
@@ -31,8 +41,14 @@ class TelnetViewer {
 
   bool connected() const { return fd_ >= 0 || closed_by_server_; }
   int fd() const { return fd_; }
-  // Reads what has arrived, without waiting, and answers it.
+  // Reads what has arrived and the line carries, without waiting, and
+  // answers it; sends the answers that are due.
   void TakeArrived();
+  // Whether the line carries more now: when not, waiting for the socket
+  // is waiting for WakeAt().
+  bool MayRead();
+  // When an answer is next due or the line carries more, if either waits.
+  std::optional<std::chrono::steady_clock::time_point> WakeAt() const;
   bool closed_by_server() const { return closed_by_server_; }
   // The viewer hangs up.
   void HangUp();
@@ -47,6 +63,7 @@ class TelnetViewer {
 
  private:
   void Handle(unsigned char byte);
+  void SendDueAnswers(std::chrono::steady_clock::time_point now);
   void Send(std::string_view bytes);
   std::string WindowSize() const;  // the window size subnegotiation
 
@@ -63,6 +80,8 @@ class TelnetViewer {
   unsigned char command_ = 0;
   std::string subnegotiation_;
   std::string data_;
+  LineRate rate_;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> answers_due_;
 };
 
 }  // namespace zizivi::testing

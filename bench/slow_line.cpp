@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "bench/local_sshd.h"
 #include "bench/pty_run.h"
 #include "bench/show_watch.h"
+#include "tests/support/local_sshd.h"
 #include "tests/support/temp_folder.h"
 
 namespace zizivi::bench {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LocalSshd;
 
 constexpr int64_t kNsPerMs = 1'000'000;
 // The show's moments in ms after its start.

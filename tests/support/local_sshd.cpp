@@ -1,4 +1,4 @@
-#include "bench/local_sshd.h"
+#include "tests/support/local_sshd.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace zizivi::bench {
+namespace zizivi::testing {
 
 namespace {
 
@@ -54,7 +54,7 @@ bool TakesConnections(int port) {
 }
 
 void MakeKey(const fs::path& path) {
-  testing::ChildProcess keygen(
+  ChildProcess keygen(
       {.argv = {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", path.string()}});
   if (keygen.Wait(kStartLimit) != 0) throw std::runtime_error("ssh-keygen failed");
 }
@@ -67,7 +67,8 @@ std::string UserName() {
 
 }  // namespace
 
-LocalSshd::LocalSshd(const fs::path& folder) : folder_(folder), port_(FreePort()) {
+LocalSshd::LocalSshd(const fs::path& folder, const std::string& more_config)
+    : folder_(folder), port_(FreePort()) {
   MakeKey(folder_ / "host_key");
   MakeKey(folder_ / "client_key");
   fs::copy_file(folder_ / "client_key.pub", folder_ / "authorized_keys");
@@ -80,11 +81,12 @@ LocalSshd::LocalSshd(const fs::path& folder) : folder_(folder), port_(FreePort()
          << "PidFile " << (folder_ / "sshd.pid").string() << "\n"
          << "StrictModes no\nUsePAM no\nPasswordAuthentication no\n"
          << "KbdInteractiveAuthentication no\nAcceptEnv COLORTERM\n"
-         << "PrintMotd no\nPrintLastLog no\n";
+         << "PrintMotd no\nPrintLastLog no\n"
+         << more_config;
   config.close();
-  sshd_ = std::make_unique<testing::ChildProcess>(
-      testing::ChildLaunch{.argv = {kSshd, "-D", "-e", "-f", (folder_ / "sshd_config").string()},
-                           .stderr_path = (folder_ / "sshd.log").string()});
+  sshd_ = std::make_unique<ChildProcess>(
+      ChildLaunch{.argv = {kSshd, "-D", "-e", "-f", (folder_ / "sshd_config").string()},
+                  .stderr_path = log().string()});
   const auto until = std::chrono::steady_clock::now() + kStartLimit;
   while (!TakesConnections(port_)) {
     if (!sshd_->started() || sshd_->Wait(0ms) || std::chrono::steady_clock::now() > until) {
@@ -117,4 +119,4 @@ std::vector<std::string> LocalSshd::CommandFor(const std::string& program) const
           program};
 }
 
-}  // namespace zizivi::bench
+}  // namespace zizivi::testing

@@ -336,6 +336,11 @@ class PlayerTest(unittest.TestCase):
         then waits for one of the pictures (as cell_means) in the view."""
         what = f"{screen['name']}{' in full screen' if filling else ''}"
         browser.set_screen(screen["width"], screen["height"], screen["ratio"])
+        # A window resized by the driver leaves full screen first, and the page
+        # hears of it a frame later: toggling before then would enter it again.
+        browser.wait_for("""return document.documentElement.classList.contains('filling') ===
+                                   (Boolean(document.fullscreenElement) || window.zizivi97.fullWindow)""",
+                         "the page told of full screen as it stands")
         if browser.script("return document.documentElement.classList.contains('filling')") != filling:
             browser.script("window.zizivi97.toggleFullScreen()")
             self.wait_for_filling(browser, filling)

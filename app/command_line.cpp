@@ -450,8 +450,7 @@ class Checker {
     settings.loop = typed_.loop;
     settings.colour_choice = colour_choice;
     if (Given("--codec")) {
-      if (std::find(format->codecs.begin(), format->codecs.end(), typed_.codec) ==
-          format->codecs.end()) {
+      if (typed_.codec.empty() || CodecNamed(format->codecs, typed_.codec) == nullptr) {
         return UsageError{"--codec " + Quoted(typed_.codec) + ": must be " + CodecList(*format)};
       }
       settings.codec = typed_.codec;

@@ -138,6 +138,9 @@ struct FormatChoice {
   // stand still: docs/recording.md gives the sizes and speeds they make.
   std::vector<std::pair<const char*, const char*>> options;
   const char* muxer_options;
+  // The muxer rounds a display size of non-square pixels (Matroska keeps
+  // whole numbers of them), so the exact one is written over it at the end.
+  bool display_size_written_over = false;
 };
 
 // The settings that keep every cell within a few colour levels, measured in
@@ -190,7 +193,8 @@ FormatChoice ChoiceFor(VideoFormat format) {
                           {"aom-params",
                            "tune-content=screen:coeff-cost-upd-freq=3:mode-cost-upd-freq=3:"
                            "mv-cost-upd-freq=3"}},
-              .muxer_options = ""};
+              .muxer_options = "",
+              .display_size_written_over = true};
     case VideoFormat::kWebmVp9:
       return {.muxer = "webm",
               .encoder = "libvpx-vp9",
@@ -207,7 +211,8 @@ FormatChoice ChoiceFor(VideoFormat format) {
                           // Its loop filter otherwise smooths away strokes two dots thick.
                           {"tune-content", "screen"},
                           {"sharpness", "7"}},
-              .muxer_options = ""};
+              .muxer_options = "",
+              .display_size_written_over = true};
   }
   throw std::logic_error("no such video format");
 }
@@ -371,6 +376,7 @@ FfmpegVideoEncoder::FfmpegVideoEncoder(const VideoSettings& settings, VideoFile&
   av_log_set_level(AV_LOG_QUIET);
   Ffmpeg& f = *ffmpeg_;
   const FormatChoice choice = ChoiceFor(settings.format);
+  display_size_written_over_ = choice.display_size_written_over;
   const PictureSize picture = settings.picture;
   const PictureSize size = EncodedSize(settings.format, picture);
   const int frames_per_second = settings.frames_per_second;
@@ -498,7 +504,7 @@ void FfmpegVideoEncoder::Finish() {
   avio_flush(f.writer);
   Check(f.writer->error, "container");
   const AVRational pixel = f.codec->sample_aspect_ratio;
-  if (std::string_view(f.format->oformat->name) == "webm" && pixel.num != pixel.den) {
+  if (display_size_written_over_ && pixel.num != pixel.den) {
     SetExactDisplaySize(f.file.file(), {f.codec->width, f.codec->height}, pixel);
   }
 }

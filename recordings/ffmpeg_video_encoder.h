@@ -62,6 +62,7 @@ class FfmpegVideoEncoder final : public VideoEncoder {
   int64_t last_frame_tick_ = 0;
   int64_t held_frame_every_ticks_ = 0;
   KeyFrameTicks key_frames_;
+  bool display_size_written_over_ = false;  // see FormatChoice
 };
 
 // An OpenVideoEncoder that encodes in this process.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "recordings/cast_writer.h"
@@ -69,13 +70,14 @@ std::unique_ptr<Recorder> OpenMp4(SafeFile& file, const RecordingSettings& setti
   return OpenVideo(VideoFormat::kMp4, file, settings, timeline, open_video);
 }
 
-constexpr const char* kWebmCodecs[] = {"av1", "vp9"};
+constexpr VideoCodec kWebmCodecs[] = {{.name = "av1", .format = VideoFormat::kWebmAv1},
+                                      {.name = "vp9", .format = VideoFormat::kWebmVp9}};
 
 std::unique_ptr<Recorder> OpenWebm(SafeFile& file, const RecordingSettings& settings,
                                    const ShowTimeline& timeline, OpenVideoEncoder open_video) {
-  const VideoFormat format =
-      settings.codec == "vp9" ? VideoFormat::kWebmVp9 : VideoFormat::kWebmAv1;
-  return OpenVideo(format, file, settings, timeline, open_video);
+  const VideoCodec* codec = CodecNamed(kWebmCodecs, settings.codec);
+  if (codec == nullptr) throw std::invalid_argument("no such WebM codec: " + settings.codec);
+  return OpenVideo(codec->format, file, settings, timeline, open_video);
 }
 
 const RecordingFormat kFormats[] = {
@@ -117,7 +119,7 @@ std::string CodecList(const RecordingFormat& format) {
   std::string list;
   for (std::size_t i = 0; i < format.codecs.size(); ++i) {
     if (i > 0) list += i + 1 == format.codecs.size() ? " or " : ", ";
-    list += format.codecs[i];
+    list += format.codecs[i].name;
   }
   return list;
 }

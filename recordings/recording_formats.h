@@ -46,12 +46,29 @@ constexpr unsigned RecordingOptions(std::initializer_list<RecordingOption> optio
   return bits;
 }
 
+// A codec a format may be written in: its name for --codec, and the video
+// it makes.
+struct VideoCodec {
+  const char* name;
+  VideoFormat format;
+};
+
+// The codec of `codecs` named `name`, the first (the default) for an empty
+// name, or none.
+inline const VideoCodec* CodecNamed(std::span<const VideoCodec> codecs, std::string_view name) {
+  if (name.empty()) return codecs.empty() ? nullptr : &codecs.front();
+  for (const VideoCodec& codec : codecs) {
+    if (name == codec.name) return &codec;
+  }
+  return nullptr;
+}
+
 struct RecordingFormat {
   const char* extension;  // ".gif": the names that end so, in any case
   const char* kind;       // said beside the extension in the help ("H.264"), or ""
   unsigned options;       // the RecordingOptions it takes
   // With kCodec: the codecs it may be written in, the default first.
-  std::span<const char* const> codecs;
+  std::span<const VideoCodec> codecs;
   // Whether its writer goes front to back, so a pipe or a terminal may take
   // it as standard output does.
   Streaming streaming;

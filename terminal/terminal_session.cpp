@@ -48,17 +48,40 @@ Utf8Probe TerminalSession::ProbeUtf8() {
 std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view written_first) {
   keys_.AwaitCursorReport();
   cursor_report_owed_ = true;
+  cursor_report_.reset();
   NoteAnswersOwed();
   Send(std::string(written_first) + std::string(kAskCursorPosition));
   const int64_t until_ns = clock_.NowNs() + kCursorReportWithinNs;
-  std::optional<CursorReport> report;
-  while (!report && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
+  while (!cursor_report_ && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
     if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
-    report = keys_.TakeCursorReport();
   }
   cursor_report_owed_ = false;
   NoteAnswersOwed();
-  return report;
+  return std::exchange(cursor_report_, std::nullopt);
+}
+
+TerminalAnswers TerminalSession::AskTerminal() {
+  for (const TerminalQuestion& question : kTerminalQuestions) {
+    keys_.ledger().Ask(question.kind, question.answers);
+  }
+  answers_.asked = true;
+  questions_fence_owed_ = true;
+  waiting_for_questions_ = true;
+  questions_asked_ns_ = clock_.NowNs();
+  NoteAnswersOwed();
+  Send(TerminalQuestionBytes());
+  const int64_t until_ns = questions_asked_ns_ + FlowControl::kFirstAnswerWithinNs;
+  while (questions_fence_owed_ && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
+    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
+  }
+  waiting_for_questions_ = false;
+  NoteAnswersOwed();
+  return answers_;
+}
+
+void TerminalSession::SetColourMode(ColourMode mode) {
+  encoder_.SetOptions(OptionsForTerminal(mode, size_.columns, size_.rows, placement_));
+  line_.SetRestoreBytes(RestoreBytes(synchronized_output_open_));
 }
 
 void TerminalSession::Start() {
@@ -135,6 +158,7 @@ bool TerminalSession::TakeBreak() {
   encoder_.Invalidate();
   if (last_frame_synchronized_) synchronized_output_open_ = true;
   flow_.AnswersLost();
+  keys_.ledger().Lose();
   NoteAnswersOwed();
   unsent_.clear();  // its beginning may be gone
   unsent_from_ = 0;
@@ -180,6 +204,7 @@ void TerminalSession::SendFrame(std::string_view frame_bytes) {
   out_ += frame_bytes;
   if (flow_.Sending(clock_.NowNs(), out_.size())) {
     out_ += FlowControl::kQuery;
+    keys_.ledger().Ask(AnswerKind::kDeviceAttributes);
     NoteAnswersOwed();
   }
   WriteFrame(out_);
@@ -192,6 +217,8 @@ void TerminalSession::HandleSignals() {
     line_.EnterShowMode();
     Rebase(*stopped_at_ns != 0 ? stopped_at_ns : std::nullopt);
     flow_.AnswersDrained();  // read before the program stopped
+    keys_.ledger() = AnswerLedger();
+    questions_fence_owed_ = false;
     NoteAnswersOwed();
     signals_.TakeResized();  // the repaint covers it
     if (const auto size = line_.Size()) Resize(*size);
@@ -220,18 +247,57 @@ void TerminalSession::ReadInput() {
   TakeAnswers();
 }
 
+// Answers are in the order asked: the questions' fence comes before any
+// flow-control answer.
 void TerminalSession::TakeAnswers() {
-  const int answers = keys_.TakeDeviceAttributesReplies();
-  if (answers == 0) return;
-  flow_.Answered(answers, clock_.NowNs());
-  NoteAnswersOwed();
+  int flow_answers = 0;
+  bool taken = false;
+  while (const std::optional<Answer> answer = keys_.TakeAnswer()) {
+    taken = true;
+    if (answer->kind == AnswerKind::kCursorReport) {
+      cursor_report_ = CursorReportIn(*answer);
+    } else if (answer->kind != AnswerKind::kDeviceAttributes) {
+      Record(answers_, *answer);
+    } else if (questions_fence_owed_) {
+      questions_fence_owed_ = false;
+      answers_.fenced = true;
+      answers_.round_trip_ns = clock_.NowNs() - questions_asked_ns_;
+      Record(answers_, *answer);
+    } else {
+      ++flow_answers;
+    }
+  }
+  if (flow_answers > 0) flow_.Answered(flow_answers, clock_.NowNs());
+  if (taken) NoteAnswersOwed();
 }
 
 // An answer arriving after the program has gone would be typed at the
 // shell: the way out reads those still owed first.
 void TerminalSession::NoteAnswersOwed() {
-  keys_.SetAwaitingAnswer(flow_.awaiting_answer() || cursor_report_owed_);
-  line_.SetAnswersOwed(flow_.Owed());
+  keys_.SetAwaitingAnswer(flow_.awaiting_answer() || cursor_report_owed_ || waiting_for_questions_);
+  line_.SetAnswersOwed(OwedAtTheEnd());
+}
+
+// Every answer owed comes before the last device attributes answer owed, so
+// reading those is reading all. They are waited for as flow control says,
+// or, once the questions have been answered, three times as long as they
+// took, or while the questions are being waited for, as long as a stalled
+// terminal gets to take the restore bytes.
+AnswersOwed TerminalSession::OwedAtTheEnd() const {
+  const AnswersOwed flow = flow_.Owed();
+  int64_t wait_ns = flow.wait_ns;
+  if (waiting_for_questions_) {
+    wait_ns = std::max(wait_ns, FlowControl::kMostEndWaitNs);
+  } else if (answers_.fenced) {
+    wait_ns =
+        std::max(wait_ns, std::clamp(FlowControl::kGiveUpFactor * answers_.round_trip_ns,
+                                     FlowControl::kLeastEndWaitNs, FlowControl::kMostEndWaitNs));
+  }
+  const AnswerLedger& ledger = keys_.ledger();
+  const int count =
+      flow.count < 0 || ledger.lost() ? -1 : ledger.Owed(AnswerKind::kDeviceAttributes);
+  if (count == 0 || wait_ns == 0) return {};
+  return {count, wait_ns};
 }
 
 // A size that arrives after none was known is no growth: the terminal had

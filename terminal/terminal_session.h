@@ -18,6 +18,7 @@
 #include "terminal/key_parser.h"
 #include "terminal/session_ports.h"
 #include "terminal/terminal_encoder.h"
+#include "terminal/terminal_questions.h"
 
 namespace zizivi {
 
@@ -40,6 +41,14 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // Unclear when the terminal does not say within kCursorReportWithinNs.
   Utf8Probe ProbeUtf8();
   static constexpr int64_t kCursorReportWithinNs = 1'000'000'000;
+  // Before the show: asks the terminal what it is (see
+  // terminal_questions.h) and waits for the answers, as long as the first
+  // flow-control answer may take; those that come later are still read as
+  // answers, never as keys.
+  TerminalAnswers AskTerminal();
+  const TerminalAnswers& answers() const { return answers_; }
+  // The colours chosen from the answers, for every frame from now on.
+  void SetColourMode(ColourMode mode);
 
   // The longest a wait lasts, however far its deadline: a stop from outside
   // (SIGSTOP, which no handler sees) takes at most this from the show.
@@ -73,6 +82,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   void TakeAnswers();
   std::optional<CursorReport> AskCursorPosition(std::string_view written_first);
   void NoteAnswersOwed();
+  AnswersOwed OwedAtTheEnd() const;
   void Rebase(std::optional<int64_t> stopped_at_ns);
   std::string RestoreBytes(bool synchronized_output_open) const;
   void WriteFrame(std::string_view bytes);
@@ -116,6 +126,13 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // sent whole at the next frame slot.
   bool repaint_due_ = false;
   bool cursor_report_owed_ = false;
+  std::optional<CursorReport> cursor_report_;
+  // The questions' fence is still to come (and the first device attributes
+  // answer is it, whatever has been asked since); they are waited for.
+  bool questions_fence_owed_ = false;
+  bool waiting_for_questions_ = false;
+  int64_t questions_asked_ns_ = 0;
+  TerminalAnswers answers_;
   bool input_open_ = true;
   bool output_open_ = true;
   bool last_frame_synchronized_ = false;  // it began (and ended) synchronized output

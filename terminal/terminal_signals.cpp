@@ -253,13 +253,11 @@ void DrainAnswers(int64_t most_wait_ns) {
   const int64_t until_ns = MonotonicNs() + std::min(state.answers_wait_ns.load(), most_wait_ns);
   KeyParser& reader = state.answer_reader;
   reader = KeyParser();
-  if (owed < 0) {
-    reader.AwaitCursorReport();
-    if (!WriteWithin(kCursorQuery, until_ns)) return;
-  }
-  int answered = 0;
+  const AnswerKind last = owed < 0 ? AnswerKind::kCursorReport : AnswerKind::kDeviceAttributes;
+  reader.ledger().Ask(last, owed < 0 ? 1 : owed);
+  if (owed < 0 && !WriteWithin(kCursorQuery, until_ns)) return;
   char bytes[512];
-  while (owed < 0 ? !reader.TakeCursorReport() : answered < owed) {
+  while (reader.ledger().Owed(last) > 0) {
     const int64_t left_ns = until_ns - MonotonicNs();
     if (left_ns <= 0) return;
     pollfd input{fd, POLLIN, 0};
@@ -270,7 +268,6 @@ void DrainAnswers(int64_t most_wait_ns) {
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) return;
     reader.Feed({bytes, static_cast<std::size_t>(got)}, 0);
-    answered += reader.TakeDeviceAttributesReplies();
   }
 }
 

@@ -104,6 +104,7 @@ const OptionEntry kOptions[] = {
      kAspect},
     {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
      "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
+     "report prints what the terminal said and what auto chose, instead of the show; "
      "also for a FORMATS recording (--colour is the same)",
      kColour},
     {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
@@ -345,7 +346,8 @@ class Checker {
     if (Given("--color")) {
       const auto choice = ParseColourChoice(typed_.color);
       if (!choice) {
-        return UsageError{"--color " + Quoted(typed_.color) + ": must be auto, 24bit, 256 or 16"};
+        return UsageError{"--color " + Quoted(typed_.color) +
+                          ": must be auto, 24bit, 256, 16 or report"};
       }
       colour_choice = *choice;
     }

@@ -8,14 +8,17 @@
 
 namespace zizivi {
 
-enum class ColourChoice { kAuto, kTrueColour, kIndexed256, kIndexed16 };
+// kReport: chosen as by auto, but instead of the show, what the terminal
+// said and what was chosen, for a bug report.
+enum class ColourChoice { kAuto, kTrueColour, kIndexed256, kIndexed16, kReport };
 
-// The choice for a --color value: "auto", "24bit", "256" or "16".
+// The choice for a --color value: "auto", "24bit", "256", "16" or "report".
 constexpr std::optional<ColourChoice> ParseColourChoice(std::string_view name) {
   if (name == "auto") return ColourChoice::kAuto;
   if (name == "24bit") return ColourChoice::kTrueColour;
   if (name == "256") return ColourChoice::kIndexed256;
   if (name == "16") return ColourChoice::kIndexed16;
+  if (name == "report") return ColourChoice::kReport;
   return std::nullopt;
 }
 
@@ -29,6 +32,7 @@ constexpr ColourMode CastColourMode(ColourChoice choice) {
       return ColourMode::kNearest16;
     case ColourChoice::kAuto:
     case ColourChoice::kTrueColour:
+    case ColourChoice::kReport:
       break;
   }
   return ColourMode::kTrueColour;

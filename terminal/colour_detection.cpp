@@ -55,6 +55,7 @@ ColourDecision ChooseColourMode(const TerminalEnvironment& environment,
           capabilities.linux_palette ? ColourMode::kLinuxConsolePalette : ColourMode::kNearest16,
           ""};
     case ColourChoice::kAuto:
+    case ColourChoice::kReport:
       break;
   }
   const bool apple_terminal = Value(environment.term_program) == "Apple_Terminal";

@@ -8,6 +8,7 @@
 #include "show/show.h"
 #include "terminal/character_set.h"
 #include "terminal/colour_detection.h"
+#include "terminal/colour_from_answers.h"
 #include "terminal/posix_terminal.h"
 #include "terminal/terminal_session.h"
 #include "terminal/terminal_signals.h"
@@ -43,6 +44,28 @@ std::string CheckTerminal(const TtyState& tty, const ColourDecision& colours) {
   return "";
 }
 
+// Where the entry and environment undersell the terminal, its own answers
+// may say more; the choice holds for the whole show.
+ColourVerdict AskTheTerminal(TerminalSession& session, const TerminalEnvironment& environment,
+                             const TerminalCapabilities& capabilities,
+                             const ColourDecision& colours, ColourChoice choice) {
+  const bool programs_choice = choice == ColourChoice::kAuto || choice == ColourChoice::kReport;
+  if (!programs_choice || !WorthAskingTerminal(environment, capabilities, colours)) {
+    return {colours.mode,
+            programs_choice ? "as TERM's terminfo entry and COLORTERM say" : "as --color says"};
+  }
+  const ColourVerdict verdict = ChooseFromAnswers(session.AskTerminal(), colours.mode);
+  session.SetColourMode(verdict.mode);
+  return verdict;
+}
+
+// The answers still owed read, and the terminal as it was found.
+void GiveBack(TtyState& tty) {
+  terminal_signals::DrainAnswers(FlowControl::kMostEndWaitNs);
+  tty.Restore();
+  terminal_signals::Uninstall();
+}
+
 }  // namespace
 
 Outcome RunInTerminal(const TerminalSettings& settings) {
@@ -50,8 +73,9 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   auto tty = TtyState::Open(error);
   if (!tty) return Refuse(error);
   const TerminalEnvironment environment = EnvironmentOfThisProcess();
-  const ColourDecision colours = ChooseColourMode(
-      environment, ReadTerminalCapabilities(environment.term), settings.colour_choice);
+  const TerminalCapabilities capabilities = ReadTerminalCapabilities(environment.term);
+  const ColourDecision colours =
+      ChooseColourMode(environment, capabilities, settings.colour_choice);
   if (std::string why = CheckTerminal(*tty, colours); !why.empty()) return Refuse(why);
   const LocaleCharacterSet locale = LocaleOfThisProcess();
   const Utf8Verdict locale_says = Utf8FromCodeset(locale.codeset);
@@ -76,6 +100,12 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
       return Refuse(TerminalRefusal(probe.cells));
     }
   }
+  const ColourVerdict verdict =
+      AskTheTerminal(session, environment, capabilities, colours, settings.colour_choice);
+  if (settings.colour_choice == ColourChoice::kReport) {
+    GiveBack(*tty);
+    return Outcome::Reported(ColourReport(environment, capabilities, session.answers(), verdict));
+  }
   Outcome outcome = Outcome::Ended(exit_code::kInternalError);
   try {
     session.Start();
@@ -91,9 +121,7 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   {
     terminal_signals::TerminalWriteGuard guard;
     session.End();
-    terminal_signals::DrainAnswers(FlowControl::kMostEndWaitNs);
-    tty->Restore();
-    terminal_signals::Uninstall();
+    GiveBack(*tty);
   }
   // Printed once the terminal is as it was, so it stays on the viewer's screen.
   if (settings.time_limit_ms && outcome.exit_code == exit_code::kSuccess && outcome.error.empty()) {

@@ -38,8 +38,13 @@ const std::vector<Rgb> kLogoIn24Bit = {
     {255, 255, 255}, {85, 85, 255}, {0, 0, 170}, {255, 85, 85}, {255, 255, 85}};
 const std::vector<Rgb> kLogoIn256 = {
     {255, 255, 255}, {95, 95, 255}, {0, 0, 175}, {255, 95, 95}, {255, 255, 95}};
+// Every colour of the title at its hold, in 24-bit: the drip's four reds,
+// the figure's yellow, the K's light red, the greys, light blue and white.
+const std::vector<Rgb> kTitleIn24Bit = {
+    {170, 170, 170}, {85, 85, 85}, {255, 255, 85}, {121, 0, 0},     {162, 0, 0},
+    {202, 0, 0},     {243, 0, 0},  {85, 85, 255},  {255, 255, 255}, {255, 85, 85}};
 // Terminals showing the 8 or 16 colours of their own theme are not checked
-// for exact colours.
+// for exact colours, nor is the title in 256 colours.
 const std::vector<Rgb> kOwnColours = {};
 
 struct TerminalCase {
@@ -47,6 +52,7 @@ struct TerminalCase {
   // The terminal, running the command that follows.
   std::vector<std::string> argv;
   const std::vector<Rgb>* logo_colours;
+  const std::vector<Rgb>* title_colours = &kOwnColours;
 };
 void PrintTo(const TerminalCase& c, std::ostream* out) {
   *out << c.name;
@@ -135,20 +141,24 @@ TEST_P(RealTerminals, RipplesUntilAKeyInItsColoursAndLeavesTheShellNothing) {
       << "the terminal did not start the show: " << ReadFile((dir / "terminal-errors").string());
   const auto started = Clock::now();
 
-  // The logo comes 6.3 s in; had an answer been read as a key, it would end
-  // after its first cycle and the show 1.6 s later.
-  if (!terminal.logo_colours->empty()) {
+  // The title holds until 5.5 s in, the logo comes 6.3 s in; had an answer
+  // been read as a key, it would end after its first cycle and the show
+  // 1.6 s later.
+  auto watch_for = [&](const std::vector<Rgb>& colours, const char* what) {
+    if (colours.empty()) return;
     std::string shot;
     const auto until = started + 30s;
     do {
       std::this_thread::sleep_for(100ms);
       RunToEnd({"import", "-window", "root", "-depth", "8", "rgb:" + (dir / "shot").string()}, env);
       shot = ReadFile((dir / "shot").string());
-    } while (!ShowsEvery(shot, *terminal.logo_colours) && Clock::now() < until);
-    EXPECT_TRUE(ShowsEvery(shot, *terminal.logo_colours))
-        << "the logo's colours never showed; TERM and COLORTERM: "
-        << ReadFile((dir / "term").string());
-  }
+    } while (!ShowsEvery(shot, colours) && Clock::now() < until);
+    EXPECT_TRUE(ShowsEvery(shot, colours))
+        << what
+        << "'s colours never showed; TERM and COLORTERM: " << ReadFile((dir / "term").string());
+  };
+  watch_for(*terminal.title_colours, "the title");
+  watch_for(*terminal.logo_colours, "the logo");
   EXPECT_FALSE(WaitForFile(dir / "status", std::max(started + 10s, Clock::now() + 2s)))
       << "the show ended with no key pressed";
 
@@ -179,14 +189,27 @@ std::vector<std::string> Inside(std::vector<std::string> outer,
 INSTANTIATE_TEST_SUITE_P(
     Debian, RealTerminals,
     ::testing::Values(
-        TerminalCase{"Xterm", {"xterm", "-geometry", "80x25+0+0", "-e"}, &kOwnColours},
+        // TERM=xterm and no COLORTERM, yet it keeps a 24-bit colour when
+        // asked (DECRQSS); likewise with TERM=xterm-256color.
+        TerminalCase{
+            "Xterm", {"xterm", "-geometry", "80x25+0+0", "-e"}, &kLogoIn24Bit, &kTitleIn24Bit},
+        TerminalCase{"XtermSaying256Colours",
+                     {"xterm", "-tn", "xterm-256color", "-geometry", "80x25+0+0", "-e"},
+                     &kLogoIn24Bit,
+                     &kTitleIn24Bit},
         TerminalCase{"XtermAsVt100",
                      {"xterm", "-ti", "vt100", "-geometry", "80x25+0+0", "-e"},
-                     &kOwnColours},
+                     &kLogoIn24Bit,
+                     &kTitleIn24Bit},
+        // TERM=xterm, and none of the answers names it: its own 8 colours.
+        TerminalCase{"PuttyPterm", {"pterm", "-geometry", "80x25+0+0", "-e"}, &kOwnColours},
+        // TERM=mlterm says 8 colours; its termcap says 256 (XTGETTCAP).
+        TerminalCase{"Mlterm", {"mlterm", "-g", "80x25+0+0", "-e"}, &kLogoIn256},
         TerminalCase{"RxvtUnicode", {"urxvt", "-geometry", "80x25+0+0", "-e"}, &kLogoIn256},
         TerminalCase{"XfceTerminalVte",
                      {"xfce4-terminal", "--disable-server", "--geometry", "80x25+0+0", "-x"},
-                     &kLogoIn24Bit},
+                     &kLogoIn24Bit,
+                     &kTitleIn24Bit},
         TerminalCase{"Kitty",
                      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
                       "-o", "remember_window_size=no"},

@@ -40,6 +40,8 @@ const std::vector<Rgb> kLogoIn256 = {
     {255, 255, 255}, {95, 95, 255}, {0, 0, 175}, {255, 95, 95}, {255, 255, 95}};
 // Every colour of the title at its hold, in 24-bit: the drip's four reds,
 // the figure's yellow, the K's light red, the greys, light blue and white.
+// Read back where the terminal draws the shading glyphs in whole dots of
+// the two colours (VTE blends them, so it is not checked).
 const std::vector<Rgb> kTitleIn24Bit = {
     {170, 170, 170}, {85, 85, 85}, {255, 255, 85}, {121, 0, 0},     {162, 0, 0},
     {202, 0, 0},     {243, 0, 0},  {85, 85, 255},  {255, 255, 255}, {255, 85, 85}};
@@ -208,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalCase{"RxvtUnicode", {"urxvt", "-geometry", "80x25+0+0", "-e"}, &kLogoIn256},
         TerminalCase{"XfceTerminalVte",
                      {"xfce4-terminal", "--disable-server", "--geometry", "80x25+0+0", "-x"},
-                     &kLogoIn24Bit,
-                     &kTitleIn24Bit},
+                     &kLogoIn24Bit},
         TerminalCase{"Kitty",
                      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
                       "-o", "remember_window_size=no"},

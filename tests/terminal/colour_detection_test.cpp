@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+#include "terminal/colour_from_answers.h"
 #include "tests/support/temp_folder.h"
 namespace zizivi {
 namespace {
@@ -99,14 +100,117 @@ INSTANTIATE_TEST_SUITE_P(
         CapabilityCase{"vt100", nullptr, nullptr, nullptr, ColourChoice::kIndexed16, "16"},
         CapabilityCase{"dumb", nullptr, nullptr, nullptr, ColourChoice::kTrueColour, kRefused}));
 
-TEST(ColourChoiceNames, AreTheFourOfTheHelp) {
+TEST(ColourChoiceNames, AreThoseOfTheHelp) {
   EXPECT_EQ(ParseColourChoice("auto"), ColourChoice::kAuto);
+  EXPECT_EQ(ParseColourChoice("report"), ColourChoice::kReport);
   EXPECT_EQ(ParseColourChoice("24bit"), ColourChoice::kTrueColour);
   EXPECT_EQ(ParseColourChoice("256"), ColourChoice::kIndexed256);
   EXPECT_EQ(ParseColourChoice("16"), ColourChoice::kIndexed16);
   for (const char* bad : {"", "8", "truecolor", "AUTO", "256 ", "16\x1b"}) {
     EXPECT_FALSE(ParseColourChoice(bad)) << bad;
   }
+}
+
+// The terminal's own answers (as the terminals here gave them, the bytes
+// between introducer and end) and what they choose over the entry's mode.
+struct AnswersCase {
+  const char* name;
+  TerminalAnswers answers;
+  ColourMode entry_mode;
+  ColourMode expected;
+};
+void PrintTo(const AnswersCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ColoursFromAnswers : public ::testing::TestWithParam<AnswersCase> {};
+
+TEST_P(ColoursFromAnswers, AreBelievedWhereTheyProveMore) {
+  const ColourVerdict verdict = ChooseFromAnswers(GetParam().answers, GetParam().entry_mode);
+  EXPECT_EQ(ToString(verdict.mode), ToString(GetParam().expected)) << verdict.why;
+  EXPECT_FALSE(verdict.why.empty());
+}
+
+TerminalAnswers Answered(std::string status, std::string version, std::string secondary,
+                         std::string termcap = "") {
+  TerminalAnswers answers;
+  answers.asked = answers.fenced = true;
+  answers.status_string = std::move(status);
+  answers.version = std::move(version);
+  answers.secondary_attributes = std::move(secondary);
+  answers.termcap = std::move(termcap);
+  return answers;
+}
+
+constexpr auto k8 = ColourMode::kNearest8;
+constexpr auto k16 = ColourMode::kNearest16;
+constexpr auto k256 = ColourMode::kIndexed256;
+constexpr auto k24 = ColourMode::kTrueColour;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ColoursFromAnswers,
+    ::testing::Values(
+        AnswersCase{"Xterm", Answered("1$r0;38:2::10:20:30m", ">|XTerm(379)", ">41;379;0c"), k8,
+                    k24},
+        AnswersCase{"XtermSaying256",
+                    Answered("1$r0;38:2::10:20:30m", ">|XTerm(379)", ">41;379;0c"), k256, k24},
+        AnswersCase{"XtermByVersionAlone", Answered("", ">|XTerm(379)", ""), k8, k24},
+        AnswersCase{"XtermTooOld", Answered("", ">|XTerm(330)", ""), k8, k8},
+        AnswersCase{"KittyKeepsTheColourItsOwnWay",
+                    Answered("1$r38:2:10:20:30m", ">|kitty(0.26.5)", ">1;4000;26c",
+                             "1+r436f=323536 0+r524742"),
+                    k8, k24},
+        AnswersCase{"SemicolonForm", Answered("1$r0;38;2;10;20;30m", "", ""), k8, k24},
+        AnswersCase{"AnotherColourKept", Answered("1$r0;38:2::10:20:31m", "", ""), k8, k8},
+        AnswersCase{"StatusStringRefused", Answered("0$r0;38:2::10:20:30m", "", ""), k8, k8},
+        AnswersCase{"Vte", Answered("0$r", "", ">65;7006;1c"), k256, k24},
+        AnswersCase{"Mlterm", Answered("1$r0m", "", ">24;279;0c", "1+r436f=323536 0+r"), k8, k256},
+        AnswersCase{"MltermSaying16", Answered("1$r0m", "", ">24;279;0c", "1+r436f=323536"), k16,
+                    k256},
+        AnswersCase{"TermcapWithRgb", Answered("", "", "", "1+r524742=38"), k8, k24},
+        AnswersCase{"TermcapOf88Colours", Answered("", "", "", "1+r436f=3838"), k8, k8},
+        AnswersCase{"TermcapNotValid", Answered("", "", "", "0+r436f=323536"), k8, k8},
+        // Answers that name nothing: what the entry says.
+        AnswersCase{"Pterm", Answered("", "", ">0;136;0c"), k8, k8},
+        AnswersCase{"Tmux", Answered("", ">|tmux 3.3a", ">84;0;0c"), k256, k256},
+        AnswersCase{"GnuScreen", Answered("", "", ">83;40900;0c"), k256, k256},
+        AnswersCase{"RxvtUnicode", Answered("", "", ">85;95;0c"), k256, k256},
+        AnswersCase{"St", Answered("", "", ""), k256, k256},
+        AnswersCase{"Silent", TerminalAnswers{}, k8, k8}),
+    [](const ::testing::TestParamInfo<AnswersCase>& info) { return info.param.name; });
+
+// Asked only where the choice is the program's to make and could be more,
+// and never on the Linux console.
+TEST(ColoursFromAnswers, AreAskedForOnlyWhereTheyCouldSayMore) {
+  const TerminalCapabilities xterm = ReadTerminalCapabilities("xterm");
+  const TerminalCapabilities linux_console = ReadTerminalCapabilities("linux");
+  const TerminalEnvironment in_xterm{"xterm"};
+  const TerminalEnvironment on_console{"linux"};
+  EXPECT_TRUE(WorthAskingTerminal(in_xterm, xterm, {ColourMode::kNearest8, ""}));
+  EXPECT_TRUE(WorthAskingTerminal(in_xterm, xterm, {ColourMode::kIndexed256, ""}));
+  EXPECT_FALSE(WorthAskingTerminal(in_xterm, xterm, {ColourMode::kTrueColour, ""}));
+  EXPECT_FALSE(WorthAskingTerminal(in_xterm, xterm, {ColourMode::kNearest8, "refused"}));
+  EXPECT_FALSE(
+      WorthAskingTerminal(on_console, linux_console, {ColourMode::kLinuxConsolePalette, ""}));
+  EXPECT_FALSE(WorthAskingTerminal(on_console, linux_console, {ColourMode::kNearest16, ""}));
+  EXPECT_FALSE(WorthAskingTerminal(TerminalEnvironment{"linux-16color"}, xterm,
+                                   {ColourMode::kNearest16, ""}));
+}
+
+// The report names what each question got, in printable form.
+TEST(ColoursFromAnswers, AreReportedEachOnALine) {
+  TerminalAnswers answers = Answered("1$r0;38:2::10:20:30m", ">|XTerm(379)", ">41;379;0c");
+  answers.device_attributes = "?1;2c";
+  const std::string report =
+      ColourReport(TerminalEnvironment{"xterm"}, ReadTerminalCapabilities("xterm"), answers,
+                   ChooseFromAnswers(answers, ColourMode::kNearest8));
+  EXPECT_NE(report.find("TERM: \"xterm\"\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("COLORTERM: (not set)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("terminfo: 8 colours\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("status string (DECRQSS): 1$r0;38:2::10:20:30m\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("version (XTVERSION): >|XTerm(379)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("colours: 24bit, it kept"), std::string::npos) << report;
 }
 
 // The forms RGB and Tc take in entries of our own making.

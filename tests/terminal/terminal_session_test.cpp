@@ -315,6 +315,43 @@ INSTANTIATE_TEST_SUITE_P(Table, SessionCost,
                                            CostCase{"NotKnownYet", {0, 0}, {80, 25}}),
                          [](const auto& info) { return info.param.name; });
 
+// The questions before the show cost one round trip on a line that
+// answers, and the 3 s a silent terminal gets before it is given up on;
+// then nothing is owed that the way out would wait for.
+struct QuestionsCase {
+  const char* name;
+  bool answers;
+  int64_t latency_ms;
+  int64_t expected_wait_ms;
+  bool fenced;
+};
+void PrintTo(const QuestionsCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionQuestions : public ::testing::TestWithParam<QuestionsCase> {};
+
+TEST_P(SessionQuestions, TakeOneRoundTripOrTheSilentTerminalsWait) {
+  ScriptedTerminal terminal;
+  if (GetParam().answers) terminal.Answers(GetParam().latency_ms, 30'000);
+  TerminalSession session = MakeSession(terminal);
+  const int64_t asked_ms = terminal.NowMs();
+  const TerminalAnswers answers = session.AskTerminal();
+  EXPECT_TRUE(answers.asked);
+  EXPECT_EQ(answers.fenced, GetParam().fenced);
+  EXPECT_NEAR(terminal.NowMs() - asked_ms, GetParam().expected_wait_ms, 5);
+  EXPECT_EQ(terminal.answers_owed(), AnswersOwed{});
+  EXPECT_EQ(terminal.output(), TerminalQuestionBytes());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionQuestions,
+    ::testing::Values(QuestionsCase{"Local", true, 0, 2, true},
+                      QuestionsCase{"Distant", true, 300, 302, true},
+                      QuestionsCase{"Silent", false, 0,
+                                    FlowControl::kFirstAnswerWithinNs / 1'000'000, false}),
+    [](const auto& info) { return info.param.name; });
+
 // Flow control, with a terminal behind a line of the given speed that
 // answers each query once the line has carried what came before it.
 struct SlowLineCase {

@@ -53,7 +53,9 @@ std::optional<CursorReport> TerminalSession::AskCursorPosition(std::string_view 
   Send(std::string(written_first) + std::string(kAskCursorPosition));
   const int64_t until_ns = clock_.NowNs() + kCursorReportWithinNs;
   while (!cursor_report_ && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
-    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
+    const bool input_may_wait = clock_.WaitUntilNs(until_ns, false);
+    HandleSignals();
+    if (input_may_wait) ReadInput();
   }
   cursor_report_owed_ = false;
   NoteAnswersOwed();
@@ -71,8 +73,12 @@ TerminalAnswers TerminalSession::AskTerminal() {
   NoteAnswersOwed();
   Send(TerminalQuestionBytes());
   const int64_t until_ns = questions_asked_ns_ + FlowControl::kFirstAnswerWithinNs;
+  // A stop meanwhile reads the answers owed before the shell gets the
+  // terminal: those not yet taken are gone, and the show goes on without.
   while (questions_fence_owed_ && input_open_ && output_open_ && clock_.NowNs() < until_ns) {
-    if (clock_.WaitUntilNs(until_ns, false)) ReadInput();
+    const bool input_may_wait = clock_.WaitUntilNs(until_ns, false);
+    HandleSignals();
+    if (input_may_wait) ReadInput();
   }
   waiting_for_questions_ = false;
   NoteAnswersOwed();

@@ -143,7 +143,7 @@ struct ChildPlan {
   }
 }
 
-std::vector<std::string> ShowEnvironment(const std::string& term) {
+std::vector<std::string> ShowEnvironment(const std::string& term, const std::string& colorterm) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable(*entry);
@@ -155,7 +155,7 @@ std::vector<std::string> ShowEnvironment(const std::string& term) {
     environment.emplace_back(variable);
   }
   environment.emplace_back("TERM=" + term);
-  environment.emplace_back("COLORTERM=truecolor");
+  if (!colorterm.empty()) environment.emplace_back("COLORTERM=" + colorterm);
   return environment;
 }
 
@@ -197,7 +197,7 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
   }
   std::vector<std::string> arguments = {launch.program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<std::string> environment = ShowEnvironment(launch.term);
+  std::vector<std::string> environment = ShowEnvironment(launch.term, launch.colorterm);
   const std::vector<char*> argv = ExecPointers(arguments);
   const std::vector<char*> envp = ExecPointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -364,6 +364,10 @@ std::optional<std::chrono::steady_clock::time_point> ShowInPty::TypeDueAnswers()
   due_answers_.erase(due_answers_.begin(), due_answers_.begin() + static_cast<long>(typed));
   if (due_answers_.empty()) return std::nullopt;
   return due_answers_.front().first;
+}
+
+bool ShowInPty::WaitUntilAsked(std::chrono::milliseconds limit) {
+  return WaitForScreen([this](const VtermScreen&) { return answers_given_ > 0; }, limit);
 }
 
 bool ShowInPty::WaitUntilAnswered(std::chrono::milliseconds limit) {

@@ -36,8 +36,9 @@ struct TerminalAnswers {
 struct PtyLaunch {
   std::string program;
   std::vector<std::string> arguments = {};  // after the program's name
-  // The terminal type the program is told (COLORTERM says truecolor).
+  // The terminal type the program is told, and COLORTERM (empty: unset).
   std::string term = "xterm-256color";
+  std::string colorterm = "truecolor";
   int columns = 80;
   int rows = 25;
   bool stdin_from_dev_null = false;
@@ -101,6 +102,9 @@ class ShowInPty {
   // The shell's `fg`: the terminal handed to the job, and the job continued.
   void Continue();
 
+  // Waits until the program has asked the terminal something; false on
+  // timeout.
+  bool WaitUntilAsked(std::chrono::milliseconds limit);
   // Waits until every answer the terminal was to give has been typed;
   // false on timeout. After the program has ended, answers still due are
   // typed at the shell, as a real terminal would.

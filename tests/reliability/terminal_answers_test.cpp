@@ -121,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"After300ms", After(300)}, AnswerCase{"After1200ms", After(1200)},
                       AnswerCase{"After4s", After(4000)}, AnswerCase{"Never", {}},
                       AnswerCase{"OnlyTheFirst", {true, 0, 1}},
-                      AnswerCase{"SplitInTwo200msApart", {true, 0, -1, 200}}),
+                      AnswerCase{"SplitInTwo200msApart", {true, 0, -1, 200}},
+                      // A lossy or distant line: from ESC [ ? on it is an
+                      // answer, however long the rest takes.
+                      AnswerCase{"SplitInTwo400msApart", {true, 0, -1, 400}},
+                      AnswerCase{"SplitInTwo1sApart", {true, 0, -1, 1000}}),
     [](const auto& info) { return info.param.name; });
 
 // However the show ends once the terminal answers (the logo is rippling,
@@ -209,6 +213,51 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"HungUp", &Signal<SIGHUP>, kSignalled + SIGHUP, kLocalMs},
                       EndingCase{"Quit", &Signal<SIGQUIT>, kSignalled + SIGQUIT, kLocalMs},
                       EndingCase{"UserSignal", &Signal<SIGUSR1>, kSignalled + SIGUSR1, kLocalMs}),
+    [](const auto& info) { return info.param.name; });
+
+// Told TERM=xterm and no COLORTERM, as Debian's xterm and ssh tell it, the
+// show asks the terminal what it is before the title, and the terminal
+// takes its time to answer: however the show ends while it waits, none of
+// the answers is left for the shell.
+class QuestionsBeforeTheShow : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(QuestionsBeforeTheShow, LeaveNothingForTheShell) {
+  PtyLaunch launch;
+  launch.program = ZIZIVI97_PATH;
+  launch.term = "xterm";
+  launch.colorterm = "";
+  launch.answers = After(GetParam().delay_ms);
+  ShowInPty show(launch);
+  ASSERT_TRUE(show.WaitUntilAsked(kActLimit)) << "the terminal was never asked";
+  GetParam().end(show);
+  if (HasFatalFailure()) return;
+  ExpectEnded(show, GetParam().status);
+  ExpectNothingLeftForTheShell(show);
+}
+
+void CtrlZThenFgThenKey(ShowInPty& show) {
+  show.Type("\x1a");
+  ASSERT_EQ(show.WaitForJob(kActLimit), JobEvent::kStopped);
+  ExpectNothingLeftForTheShell(show);
+  show.Continue();
+  ASSERT_TRUE(show.WaitForScreen(&ShowsLogo, kActLimit)) << "no logo after fg";
+  show.Type("x");
+}
+
+void KeyDuringTheLogo(ShowInPty& show) {
+  ASSERT_TRUE(show.WaitForScreen(&ShowsLogo, kActLimit)) << "no logo";
+  ASSERT_FALSE(show.WaitForScreen(&ShowsCredits, kTwoCycles)) << "the logo ended with no key";
+  show.Type("x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPty, QuestionsBeforeTheShow,
+    ::testing::Values(EndingCase{"Credits", &KeyDuringTheLogo, 0, kLocalMs},
+                      EndingCase{"CreditsOnASlowLine", &KeyDuringTheLogo, 0, 800},
+                      EndingCase{"CtrlC", &CtrlC, 255, 800},
+                      EndingCase{"CtrlZThenFg", &CtrlZThenFgThenKey, 0, 800},
+                      EndingCase{"Terminated", &Signal<SIGTERM>, kSignalled + SIGTERM, 800},
+                      EndingCase{"HungUp", &Signal<SIGHUP>, kSignalled + SIGHUP, 800}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -285,6 +285,11 @@ bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourKeys& keys
   return IsBlank(a.glyph) || keys.Foreground(a) == keys.Foreground(b);
 }
 
+// Bright foregrounds are bold where there are only 8 colours.
+bool DrawnBold(const TerminalCell& cell, ColourKeys& keys) {
+  return keys.traits().eight_colours && !IsBlank(cell.glyph) && keys.Foreground(cell) >= 8;
+}
+
 // The console colours whose live colour changed (all of them when the
 // terminal's palette is unknown).
 void AppendConsolePalette(std::string& out, const TerminalFrame* before,
@@ -362,12 +367,17 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
   if (before == nullptr && PaintsBlackField(options)) writer.PaintBlackField(options);
   bool cursor_hidden = !was_shown;
   for (int row = 1; row <= rows; ++row) {
+    bool left_was_bold = false;
     for (int column = 1; column <= columns; ++column) {
       const std::size_t index = (row - 1) * kColumns + (column - 1);
       const TerminalCell& cell = after.cells[index];
-      if (before != nullptr && LooksTheSame(before->cells[index], cell, keys)) {
-        continue;
-      }
+      const bool unchanged = before != nullptr && LooksTheSame(before->cells[index], cell, keys);
+      // A bold glyph may spill a dot column into the cell to its right
+      // (xterm draws bold by striking the glyph twice, a dot apart): when it
+      // goes, that cell is drawn again too.
+      const bool spilled_on = left_was_bold;
+      left_was_bold = !unchanged && before != nullptr && DrawnBold(before->cells[index], keys);
+      if (unchanged && !spilled_on) continue;
       if (!cursor_hidden) {
         out += kHideCursor;  // no cursor flickering over the cells being drawn
         cursor_hidden = true;

@@ -382,6 +382,38 @@ INSTANTIATE_TEST_SUITE_P(
                             "\\e[3;5H\\e[1;33;40mA\\e[22;32mB"}),
     [](const ::testing::TestParamInfo<ColourModeFrameCase>& info) { return info.param.name; });
 
+// Where bright is bold (8 colours), a bold glyph that goes takes the cell
+// to its right with it, which xterm's double-struck bold reaches into; the
+// black screen after the title keeps nothing of the yellow figure.
+struct BoldSpillCase {
+  const char* name;
+  ColourMode mode;
+  const char* expected;
+};
+void PrintTo(const BoldSpillCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EncoderBoldSpill : public ::testing::TestWithParam<BoldSpillCase> {};
+
+TEST_P(EncoderBoldSpill, RedrawsTheCellABoldGlyphReachedInto) {
+  VirtualConsole vc;
+  vc.console.HideCursor();
+  vc.console.WriteAt(5, 3, 14, "\xe2\x96\x88");
+  const TerminalFrame before = CaptureFrame(vc.console.screen());
+  vc.console.WriteAt(5, 3, 0, " ");
+  const TerminalFrame after = CaptureFrame(vc.console.screen());
+  EXPECT_EQ(Readable(EncodeFrame(&before, after, {GetParam().mode})), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EncoderBoldSpill,
+    ::testing::Values(BoldSpillCase{"EightColours", ColourMode::kNearest8, "\\e[3;5H\\e[40m  "},
+                      BoldSpillCase{"SixteenColours", ColourMode::kNearest16, "\\e[3;5H\\e[40m "},
+                      BoldSpillCase{"TrueColour", ColourMode::kTrueColour,
+                                    "\\e[3;5H\\e[48;2;0;0;0m "}),
+    [](const ::testing::TestParamInfo<BoldSpillCase>& info) { return info.param.name; });
+
 TEST(EncoderFrames, LargeFramesAreSynchronizedAndSmallOnesAreNot) {
   VirtualConsole vc;
   const std::string blank = EncodeFrame(nullptr, CaptureFrame(vc.console.screen()));

@@ -41,14 +41,16 @@ struct ColourDecision {
   std::string refusal;  // why the terminal cannot take the show, or ""
 };
 
-// No cursor addressing is a refusal. A choice other than auto is then taken
-// as it stands (16 colours on the Linux console are its palette). Auto:
+// No cursor addressing is a refusal. A choice other than auto (or report,
+// which chooses as auto does) is then taken as it stands (16 colours on the
+// Linux console are its palette). Auto:
 // 24-bit colour where the entry has RGB or Tc; the Linux console's palette
 // where the entry sets colours that way; a refusal where the entry has fewer
 // than 8 colours; 24-bit where COLORTERM says "truecolor" or "24bit" (not
 // in GNU screen, which drops it, nor in macOS Terminal, which may say so
 // without having it); else 256, 16 or 8 colours as the entry says. A
-// terminal without an entry gets 256 colours.
+// terminal without an entry gets 256 colours. The terminal's own answers
+// may then say more (see colour_from_answers.h).
 ColourDecision ChooseColourMode(const TerminalEnvironment& environment,
                                 const TerminalCapabilities& capabilities, ColourChoice choice);
 

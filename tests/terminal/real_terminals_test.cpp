@@ -2,9 +2,10 @@
 // Debian on a private X server (Xvfb), with its own TERM and its own answer
 // to the device attributes question: the logo keeps rippling until a key
 // (no answer is read as one), the key goes on to the credits and a normal
-// end, the logo shows in the colours of the mode chosen for the terminal
-// (read back from a screenshot), and the shell gets nothing typed, its
-// settings as they were.
+// end, the title and the logo show in the colours of the mode chosen for
+// the terminal from its TERM, COLORTERM and its own answers (read back
+// from a screenshot), and the shell gets nothing typed, its settings as
+// they were.
 
 #include <gtest/gtest.h>
 #include <termios.h>

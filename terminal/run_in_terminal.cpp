@@ -118,14 +118,13 @@ Outcome RunInTerminal(const TerminalSettings& settings) {
   } catch (const std::exception& failure) {
     outcome.error = failure.what();
   }
+  // Said once the terminal is as it was, so it stays on the viewer's screen.
+  const bool goodbye =
+      settings.time_limit_ms && outcome.exit_code == exit_code::kSuccess && outcome.error.empty();
   {
     terminal_signals::TerminalWriteGuard guard;
-    session.End();
+    session.End(goodbye ? kGoodbyeLine : "");
     GiveBack(*tty);
-  }
-  // Printed once the terminal is as it was, so it stays on the viewer's screen.
-  if (settings.time_limit_ms && outcome.exit_code == exit_code::kSuccess && outcome.error.empty()) {
-    outcome.report = kGoodbyeLine;
   }
   return outcome;
 }

@@ -103,7 +103,7 @@ void TerminalSession::FinishFrames() {
   }
 }
 
-void TerminalSession::End() {
+void TerminalSession::End(std::string_view farewell) {
   WriteUnsent(true);
   if (frame_held_) {
     frame_held_ = false;
@@ -112,6 +112,21 @@ void TerminalSession::End() {
   const TerminalFrame* last = encoder_.last_sent();
   Send(EncodeSessionEnd(last ? *last : TerminalFrame{}, encoder_.options(),
                         synchronized_output_open_));
+  if (!farewell.empty()) SendFarewell(farewell);
+}
+
+// A telnetd ends the connection the moment its program has gone, with what
+// it had not yet read from the pty: so a question follows the line, and the
+// way out reads the answer, which the terminal gives only once it has the
+// line. A terminal that has never answered is not asked.
+void TerminalSession::SendFarewell(std::string_view farewell) {
+  std::string text = std::string(farewell) + "\r\n";
+  if (flow_.pacing() && flow_.Sending(clock_.NowNs(), text.size())) {
+    text += FlowControl::kQuery;
+    keys_.ledger().Ask(AnswerKind::kDeviceAttributes);
+  }
+  Send(text);
+  NoteAnswersOwed();
 }
 
 // A resume is taken first, so time spent stopped never shows as show time.

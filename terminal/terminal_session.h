@@ -59,8 +59,9 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // Sends a frame still held for a busy terminal.
   void FinishFrames();
   // Leaves the last frame on the terminal with the cursor where the screen
-  // has it, and the terminal as it was found.
-  void End();
+  // has it, and the terminal as it was found; then the `farewell` line, if
+  // any, which a terminal that answers confirms before the way out ends.
+  void End(std::string_view farewell = {});
 
   ShowTimeMs NowMs() override;
   void WaitUntil(ShowTimeMs deadline_ms) override;
@@ -78,6 +79,7 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   int64_t RepaintSlotNs() const { return last_write_ns_ + frame_interval_ns_; }
   void RepaintIfDue();
   void SendHeldFrameIfFree();
+  void SendFarewell(std::string_view farewell);
   void SendFrame(std::string_view frame_bytes);
   void TakeAnswers();
   std::optional<CursorReport> AskCursorPosition(std::string_view written_first);

@@ -28,14 +28,15 @@ TerminalSession MakeSession(ScriptedTerminal& terminal, int frames_per_second = 
 }
 
 // The whole show through the session, as the terminal display runs it.
-void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 60) {
+void RunShowThroughSession(ScriptedTerminal& terminal, int frames_per_second = 60,
+                           std::string_view farewell = {}) {
   TerminalSession session = MakeSession(terminal, frames_per_second);
   session.Start();
   Console console(session, session, session);
   RunShow(console);
   console.PresentNow();
   session.FinishFrames();
-  session.End();
+  session.End(farewell);
 }
 
 // The waits a console makes: until show time reaches the deadline.
@@ -437,6 +438,39 @@ TEST(SessionFlowControlSilent, ATerminalThatNeverAnswersGetsEveryFrame) {
   }
   EXPECT_LE(queries, writes_in_first_3_s);
 }
+
+// A guest's goodbye comes after the terminal is as it was found; where the
+// terminal answers, a question follows it and the way out waits for its
+// answer, which comes only once the line has arrived.
+struct FarewellCase {
+  const char* name;
+  bool answers;
+  bool waited_for;  // the way out reads answers owed, the farewell's last
+};
+void PrintTo(const FarewellCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SessionFarewell : public ::testing::TestWithParam<FarewellCase> {};
+
+TEST_P(SessionFarewell, TheLineLastThenAQuestionWhereTheTerminalAnswers) {
+  ScriptedTerminal terminal;
+  if (GetParam().answers) terminal.Answers(0, 30'000'000);
+  terminal.TypeAt(7000, " ");
+  RunShowThroughSession(terminal, 60, "goodbye");
+  const std::string line = "goodbye\r\n";
+  const std::string ending = GetParam().answers ? line + std::string(FlowControl::kQuery) : line;
+  const std::string& output = terminal.output();
+  ASSERT_GE(output.size(), ending.size());
+  EXPECT_EQ(output.substr(output.size() - ending.size()), ending);
+  const AnswersOwed owed = terminal.answers_owed();
+  EXPECT_EQ(owed.count > 0 && owed.wait_ns > 0, GetParam().waited_for);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SessionFarewell,
+                         ::testing::Values(FarewellCase{"AnsweringTerminal", true, true},
+                                           FarewellCase{"SilentTerminal", false, false}),
+                         [](const auto& info) { return info.param.name; });
 
 // Before the show, whether the terminal decodes UTF-8: one glyph written
 // after what the line held, the cursor asked for before and after it, the

@@ -118,15 +118,22 @@ void TerminalSession::End(std::string_view farewell) {
 // A telnetd ends the connection the moment its program has gone, with what
 // it had not yet read from the pty: so a question follows the line, and the
 // way out reads the answer, which the terminal gives only once it has the
-// line. A terminal that has never answered is not asked.
+// line. A terminal that has never answered cannot say so: it gets a moment
+// to take the line before the program goes.
 void TerminalSession::SendFarewell(std::string_view farewell) {
   std::string text = std::string(farewell) + "\r\n";
-  if (flow_.pacing() && flow_.Sending(clock_.NowNs(), text.size())) {
+  const bool asked = flow_.pacing() && flow_.Sending(clock_.NowNs(), text.size());
+  if (asked) {
     text += FlowControl::kQuery;
     keys_.ledger().Ask(AnswerKind::kDeviceAttributes);
   }
   Send(text);
   NoteAnswersOwed();
+  if (asked) return;
+  const int64_t until_ns = clock_.NowNs() + kFarewellLingerNs;
+  while (clock_.NowNs() < until_ns) {
+    if (clock_.WaitUntilNs(until_ns)) ReadInput();
+  }
 }
 
 // A resume is taken first, so time spent stopped never shows as show time.

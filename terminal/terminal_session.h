@@ -53,6 +53,8 @@ class TerminalSession final : public Clock, public Keyboard, public Display {
   // The longest a wait lasts, however far its deadline: a stop from outside
   // (SIGSTOP, which no handler sees) takes at most this from the show.
   static constexpr int64_t kLongestWaitNs = 20'000'000;
+  // How long a terminal that never answers gets to take a farewell line.
+  static constexpr int64_t kFarewellLingerNs = 250'000'000;
 
   // Scrolls what the terminal showed into its scrollback; show time starts.
   void Start();

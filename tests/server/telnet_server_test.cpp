@@ -109,6 +109,7 @@ TEST_F(TelnetServer, ViewersWatchToTheCreditsThenAreSaidGoodbyeAtTheTimeLimit) {
   ASSERT_TRUE(all_done) << "a show did not end by itself";
   const std::u32string goodbye(std::begin(kGoodbyeLine), std::end(kGoodbyeLine) - 1);
   for (const auto& viewer : viewers) {
+    SCOPED_TRACE("viewer " + std::to_string(&viewer - viewers.data()));
     EXPECT_TRUE(typed[viewer.get()]) << "no title";
     EXPECT_TRUE(saw_credits[viewer.get()]) << "no credits";
     EXPECT_TRUE(viewer->Shows(goodbye)) << "no goodbye line";

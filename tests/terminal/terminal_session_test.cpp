@@ -445,7 +445,8 @@ TEST(SessionFlowControlSilent, ATerminalThatNeverAnswersGetsEveryFrame) {
 struct FarewellCase {
   const char* name;
   bool answers;
-  bool waited_for;  // the way out reads answers owed, the farewell's last
+  bool waited_for;          // the way out reads answers owed, the farewell's last
+  int64_t least_linger_ms;  // from the last write to the end
 };
 void PrintTo(const FarewellCase& c, std::ostream* out) {
   *out << c.name;
@@ -465,11 +466,14 @@ TEST_P(SessionFarewell, TheLineLastThenAQuestionWhereTheTerminalAnswers) {
   EXPECT_EQ(output.substr(output.size() - ending.size()), ending);
   const AnswersOwed owed = terminal.answers_owed();
   EXPECT_EQ(owed.count > 0 && owed.wait_ns > 0, GetParam().waited_for);
+  EXPECT_GE(terminal.NowMs() - terminal.writes().back().at_ms, GetParam().least_linger_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SessionFarewell,
-                         ::testing::Values(FarewellCase{"AnsweringTerminal", true, true},
-                                           FarewellCase{"SilentTerminal", false, false}),
+                         ::testing::Values(FarewellCase{"AnsweringTerminal", true, true, 0},
+                                           FarewellCase{
+                                               "SilentTerminal", false, false,
+                                               TerminalSession::kFarewellLingerNs / 1'000'000}),
                          [](const auto& info) { return info.param.name; });
 
 // Before the show, whether the terminal decodes UTF-8: one glyph written

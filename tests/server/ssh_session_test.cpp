@@ -23,6 +23,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/command.h"
 #include "tests/support/local_sshd.h"
+#include "tests/support/loopback.h"
 #include "tests/support/telnet_service.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vterm_screen.h"
@@ -129,11 +130,8 @@ class SshInPty {
 
 int ConnectTo(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const sockaddr_in address = LoopbackAddress(port);
+  connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   return fd;
 }
 

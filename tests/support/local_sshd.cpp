@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/loopback.h"
+
 namespace zizivi::testing {
 
 namespace {
@@ -21,37 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr char kSshd[] = "/usr/sbin/sshd";  // sshd must be started by its full path
 constexpr auto kStartLimit = 10s;
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A port nobody listens on now: the kernel's pick for a socket bound to 0.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (fd >= 0) close(fd);
-    throw std::runtime_error("no free port on 127.0.0.1");
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool TakesConnections(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in address = Loopback(port);
-  const bool connected =
-      fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (fd >= 0) close(fd);
-  return connected;
-}
 
 void MakeKey(const fs::path& path) {
   ChildProcess keygen(
@@ -68,7 +39,7 @@ std::string UserName() {
 }  // namespace
 
 LocalSshd::LocalSshd(const fs::path& folder, const std::string& more_config)
-    : folder_(folder), port_(FreePort()) {
+    : folder_(folder), port_(FreeLoopbackPort()) {
   MakeKey(folder_ / "host_key");
   MakeKey(folder_ / "client_key");
   fs::copy_file(folder_ / "client_key.pub", folder_ / "authorized_keys");

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/loopback.h"
+
 namespace zizivi::testing {
 
 namespace {
@@ -37,14 +39,6 @@ void ReplaceTimeLimit(std::string& word, int seconds) {
   const std::size_t from = option + kTimeLimitOption.size();
   const std::size_t to = word.find_first_not_of("0123456789", from);
   word.replace(from, (to == std::string::npos ? word.size() : to) - from, std::to_string(seconds));
-}
-
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
 }
 
 }  // namespace
@@ -79,16 +73,6 @@ std::vector<std::string> ExecStartOf(const fs::path& unit) {
   }
   if (in_word) words.push_back(word);
   return words;
-}
-
-int FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 std::vector<pid_t> DescendantsOf(pid_t pid) {
@@ -143,12 +127,7 @@ TelnetService::TelnetService(const TelnetServiceSetup& setup) : port_(FreeLoopba
 }
 
 bool TelnetService::Listening() const {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in address = Loopback(port_);
-  const bool connected =
-      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
+  return TakesConnections(port_);
 }
 
 }  // namespace zizivi::testing

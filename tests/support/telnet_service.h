@@ -30,9 +30,6 @@ std::optional<std::string> UnitSetting(const std::filesystem::path& unit, const 
 // Every process below `pid`, from /proc.
 std::vector<pid_t> DescendantsOf(pid_t pid);
 
-// A port of 127.0.0.1 nobody listens on now.
-int FreeLoopbackPort();
-
 struct TelnetServiceSetup {
   std::filesystem::path unit;                      // the service unit run for each connection
   std::string program;                             // run for the installed /usr/games/zizivi97

@@ -37,6 +37,11 @@ struct ColourModeTraits {
   // terminal's own palette is kept at the live colours.
   bool codes_are_colour_numbers = false;
   bool sets_console_palette = false;  // with ESC ] P, reset with ESC ] R
+  // A background can be any of the colours a foreground can: a full block
+  // can then be drawn as a space on its colour, which no font stripes.
+  // With 8 colours a bright one is a bold foreground only; the Linux
+  // console reads 100-107 as 40-47.
+  bool bright_backgrounds = true;
 };
 
 constexpr ColourModeTraits TraitsOf(ColourMode mode) {
@@ -48,12 +53,16 @@ constexpr ColourModeTraits TraitsOf(ColourMode mode) {
     case ColourMode::kNearest16:
       return {.name = "16", .codes = ColourCodes::kAnsi};
     case ColourMode::kNearest8:
-      return {.name = "8", .codes = ColourCodes::kAnsi, .eight_colours = true};
+      return {.name = "8",
+              .codes = ColourCodes::kAnsi,
+              .eight_colours = true,
+              .bright_backgrounds = false};
     case ColourMode::kLinuxConsolePalette:
       return {.name = "linux-palette",
               .codes = ColourCodes::kAnsi,
               .codes_are_colour_numbers = true,
-              .sets_console_palette = true};
+              .sets_console_palette = true,
+              .bright_backgrounds = false};
   }
   // Only a value outside the enumeration gets here: the safest codes.
   return {.name = "?", .codes = ColourCodes::kRgb};

@@ -63,7 +63,7 @@ class ColourKeys {
     return Key(cell.foreground, true);
   }
   int Background(const TerminalCell& cell) {
-    if (traits_.codes_are_colour_numbers) return AnsiIndexOfColour(cell.background_number & 7);
+    if (traits_.codes_are_colour_numbers) return AnsiIndexOfColour(cell.background_number & 15);
     return Key(cell.background, false);
   }
 
@@ -116,6 +116,8 @@ void AppendConsolePaletteEntry(std::string& out, uint8_t colour_number, Rgb8 col
 bool IsBlank(char32_t glyph) {
   return glyph == U' ';
 }
+
+constexpr char32_t kFullBlock = U'\u2588';
 
 // The state of the terminal the encoder is writing to, as far as it is known.
 class FrameWriter {
@@ -277,6 +279,24 @@ class FrameWriter {
   std::string& out_;
 };
 
+// A full block as the terminal is sent it: a space on the block's colour
+// wherever a background can be exactly that colour, since a font whose
+// block is shorter than the cell would leave a dark line through every row
+// of blocks. A block in its own background's colour shows no line in any
+// font, and a bright one without bright backgrounds cannot be a space:
+// those stay glyphs.
+TerminalCell AsDrawn(const TerminalCell& cell, ColourKeys& keys) {
+  if (cell.glyph != kFullBlock) return cell;
+  const int foreground = keys.Foreground(cell);
+  if (foreground == keys.Background(cell)) return cell;
+  if (!keys.traits().bright_backgrounds && foreground >= 8) return cell;
+  TerminalCell space = cell;
+  space.glyph = U' ';
+  space.background = cell.foreground;
+  space.background_number = cell.foreground_number;
+  return space;
+}
+
 bool LooksTheSame(const TerminalCell& a, const TerminalCell& b, ColourKeys& keys) {
   if (a.glyph != b.glyph) return false;
   if (a == b) return true;
@@ -370,8 +390,11 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
     bool left_was_bold = false;
     for (int column = 1; column <= columns; ++column) {
       const std::size_t index = (row - 1) * kColumns + (column - 1);
-      const TerminalCell& cell = after.cells[index];
-      const bool unchanged = before != nullptr && LooksTheSame(before->cells[index], cell, keys);
+      // Most cells of a frame are as they were: those are not looked at more.
+      const bool equal = before != nullptr && before->cells[index] == after.cells[index];
+      const bool unchanged =
+          equal || (before != nullptr && LooksTheSame(AsDrawn(before->cells[index], keys),
+                                                      AsDrawn(after.cells[index], keys), keys));
       // A bold glyph may spill a dot column into the cell to its right
       // (xterm draws bold by striking the glyph twice, a dot apart): when it
       // goes, that cell is drawn again too.
@@ -383,7 +406,7 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
         cursor_hidden = true;
       }
       writer.MoveTo({column, row});
-      writer.Put(cell);
+      writer.Put(AsDrawn(after.cells[index], keys));
     }
   }
   if (CursorShown(after, columns, rows)) {

@@ -23,7 +23,8 @@ class TmuxPane {
   void SendKeys(const std::string& keys);
   void Resize(int columns, int rows);
   std::string Display(const std::string& format);
-  // The visible screen and the history above it, as text.
+  // The visible screen and the history above it, as text. A blank on a
+  // colour other than black reads as a full block in that colour.
   std::string Screen();
   // The same with the colours, as SGR sequences.
   std::string ScreenWithColours();

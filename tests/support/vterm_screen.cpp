@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -151,14 +152,30 @@ Rgb8 Resolve(VTermScreen* screen, VTermColor colour) {
 
 }  // namespace
 
+namespace {
+
+constexpr char32_t kFullBlock = U'\u2588';
+
+bool IsColouredBlank(VTermScreen* screen, const VTermScreenCell& cell) {
+  if (cell.chars[0] != 0 && cell.chars[0] != ' ') return false;
+  const VTermColor background = cell.attrs.reverse ? cell.fg : cell.bg;
+  const bool is_default = cell.attrs.reverse ? VTERM_COLOR_IS_DEFAULT_FG(&background)
+                                             : VTERM_COLOR_IS_DEFAULT_BG(&background);
+  return !is_default && Resolve(screen, background) != Rgb8{};
+}
+
+}  // namespace
+
 char32_t VtermScreen::Glyph(int column, int row) const {
   const VTermScreenCell cell = CellAt(screen_, column, row);
+  if (IsColouredBlank(screen_, cell)) return kFullBlock;
   return cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
 }
 
 Rgb8 VtermScreen::Foreground(int column, int row) const {
   const VTermScreenCell cell = CellAt(screen_, column, row);
-  return Resolve(screen_, cell.attrs.reverse ? cell.bg : cell.fg);
+  const bool reversed = cell.attrs.reverse != IsColouredBlank(screen_, cell);
+  return Resolve(screen_, reversed ? cell.bg : cell.fg);
 }
 
 Rgb8 VtermScreen::Background(int column, int row) const {
@@ -197,6 +214,34 @@ bool VtermScreen::PenIsDefault() const {
   return VTERM_COLOR_IS_DEFAULT_BG(&value.color);
 }
 
+CellFace FaceAt(const VtermScreen& terminal, int column, int row) {
+  return {terminal.Glyph(column, row), terminal.Foreground(column, row),
+          terminal.Background(column, row)};
+}
+
+CellFace FaceAt(const TextScreen& model, int column, int row) {
+  return {kCp437ToUnicode[model.At(column, row).code], ToRgb8(model.ForegroundShown(column, row)),
+          ToRgb8(model.BackgroundShown(column, row))};
+}
+
+namespace {
+
+// The one colour a cell shows all over, if it does.
+std::optional<Rgb8> SolidColour(const CellFace& face) {
+  if (face.glyph == kFullBlock) return face.foreground;
+  if (face.glyph == U' ') return face.background;
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool LookAlike(const CellFace& a, const CellFace& b) {
+  const std::optional<Rgb8> solid = SolidColour(a);
+  if (solid && SolidColour(b)) return solid == SolidColour(b);
+  return a.glyph == b.glyph && a.background == b.background &&
+         (a.glyph == U' ' || a.foreground == b.foreground);
+}
+
 namespace {
 
 bool CursorWithin(const VtermScreen& terminal, const TextScreen& model, int left, int top) {
@@ -221,24 +266,21 @@ std::string CompareWithModelAt(const VtermScreen& terminal, const TextScreen& mo
         out << "cell (" << column << ", " << row << "): ";
         return out.str();
       };
-      const char32_t glyph = kCp437ToUnicode[model.At(column, row).code];
-      if (terminal.Glyph(shown_column, shown_row) != glyph) {
+      const CellFace shown = FaceAt(terminal, shown_column, shown_row);
+      const CellFace expected = FaceAt(model, column, row);
+      if (LookAlike(shown, expected)) continue;
+      if (shown.glyph != expected.glyph) {
         std::ostringstream out;
-        out << where() << "glyph U+" << std::hex
-            << static_cast<uint32_t>(terminal.Glyph(shown_column, shown_row)) << ", model U+"
-            << static_cast<uint32_t>(glyph);
+        out << where() << "glyph U+" << std::hex << static_cast<uint32_t>(shown.glyph)
+            << ", model U+" << static_cast<uint32_t>(expected.glyph);
         return out.str();
       }
-      const Rgb8 background = ToRgb8(model.BackgroundShown(column, row));
-      if (terminal.Background(shown_column, shown_row) != background) {
-        return where() + "background " + Describe(terminal.Background(shown_column, shown_row)) +
-               ", model " + Describe(background);
+      if (shown.background != expected.background) {
+        return where() + "background " + Describe(shown.background) + ", model " +
+               Describe(expected.background);
       }
-      const Rgb8 foreground = ToRgb8(model.ForegroundShown(column, row));
-      if (glyph != U' ' && terminal.Foreground(shown_column, shown_row) != foreground) {
-        return where() + "foreground " + Describe(terminal.Foreground(shown_column, shown_row)) +
-               ", model " + Describe(foreground);
-      }
+      return where() + "foreground " + Describe(shown.foreground) + ", model " +
+             Describe(expected.foreground);
     }
   }
   // A cursor the terminal has no cell for is hidden while the show runs

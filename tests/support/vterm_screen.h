@@ -28,7 +28,10 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   void Resize(int rows, int columns);
   int rows() const;
   int columns() const;
-  char32_t Glyph(int column, int row) const;   // 1-based; an empty cell is U' '
+  // 1-based; an empty cell is U' '. A blank on a colour other than black
+  // is the same picture as a full block in that colour, and reads as one:
+  // the glyph U+2588, the foreground its background.
+  char32_t Glyph(int column, int row) const;
   Rgb8 Foreground(int column, int row) const;  // resolved to RGB
   Rgb8 Background(int column, int row) const;
   // In the terminal's own background, which a user's theme may make any colour.
@@ -60,6 +63,19 @@ class VtermScreen {  // 80 x 25 (or the given size), UTF-8, palette set to VGA
   int lines_scrolled_ = 0;
   std::string answers_;
 };
+
+// What a cell shows, as far as a picture of it goes.
+struct CellFace {
+  char32_t glyph = U' ';
+  Rgb8 foreground{};
+  Rgb8 background{};
+};
+CellFace FaceAt(const VtermScreen& terminal, int column, int row);
+CellFace FaceAt(const TextScreen& model, int column, int row);
+// Whether two cells look the same: a blank shows only its background, a
+// full block only its foreground, so a full block and a blank on its colour
+// are alike.
+bool LookAlike(const CellFace& a, const CellFace& b);
 
 // "" when every cell's glyph and colours and the cursor match the model;
 // otherwise a one-line description of the first difference. A blank cell

@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 
+#include "screen/cp437.h"
 #include "show/show.h"
 #include "terminal/terminal_encoder.h"
 #include "tests/support/linux_console.h"
@@ -19,7 +20,10 @@
 namespace zizivi {
 namespace {
 
+using testing::CellFace;
+using testing::FaceAt;
 using testing::LinuxConsole;
+using testing::LookAlike;
 using testing::VirtualConsole;
 using testing::VtermScreen;
 
@@ -52,9 +56,8 @@ std::string CompareWithModelIn(ColourMode mode, const VtermScreen& terminal,
       const Rgb8 background =
           ExpectedShown(mode, ToRgb8(model.BackgroundShown(column, row)), false);
       const Rgb8 foreground = ExpectedShown(mode, ToRgb8(model.ForegroundShown(column, row)), true);
-      const bool blank = terminal.Glyph(column, row) == U' ';
-      if (terminal.Background(column, row) != background ||
-          (!blank && terminal.Foreground(column, row) != foreground)) {
+      const CellFace expected{kCp437ToUnicode[model.At(column, row).code], foreground, background};
+      if (!LookAlike(FaceAt(terminal, column, row), expected)) {
         return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") colours differ";
       }
     }
@@ -84,11 +87,7 @@ std::string CompareTerminals(const VtermScreen& a, const VtermScreen& b, int row
                              int columns = kColumns) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      const bool same =
-          a.Glyph(column, row) == b.Glyph(column, row) &&
-          a.Background(column, row) == b.Background(column, row) &&
-          (a.Glyph(column, row) == U' ' || a.Foreground(column, row) == b.Foreground(column, row));
-      if (!same) {
+      if (!LookAlike(FaceAt(a, column, row), FaceAt(b, column, row))) {
         return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") differs";
       }
     }
@@ -311,7 +310,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "\\e[3;5H\\e[38;2;255;255;85;48;2;0;0;0mA\\e[38;2;255;255;255mB"},
         SmallFrameCase{"PaletteWriteRecoloursTheCellsShowingIt",
                        [](Console& c) { c.SetDacColor(4, 63, 0, 63); },
-                       "\\e[5H\\e[38;2;255;0;255;48;2;0;0;0m\xe2\x96\x88\xe2\x96\x88"},
+                       "\\e[5H\\e[48;2;255;0;255m  "},
+        // Full blocks are blanks on their colour, which no font can stripe;
+        // the background changes as a foreground would.
+        SmallFrameCase{"ABlockIsABlankOnItsColour",
+                       [](Console& c) { c.WriteAt(5, 3, 14, "A\xe2\x96\x88\xe2\x96\x88"); },
+                       "\\e[3;5H\\e[38;2;255;255;85;48;2;0;0;0mA\\e[48;2;255;255;85m  "},
+        SmallFrameCase{"ABlockInItsBackgroundsColourStaysAGlyph",
+                       [](Console& c) { c.WriteAt(5, 3, 0, "\xe2\x96\x88"); },
+                       "\\e[3;5H\\e[38;2;0;0;0;48;2;0;0;0m\xe2\x96\x88"},
         SmallFrameCase{"PaletteWriteOfABlankForegroundSendsNothing",
                        [](Console& c) { c.SetDacColor(7, 0, 63, 0); }, ""},
         SmallFrameCase{"CursorShown", [](Console& c) { c.ShowCursor(); }, "\\e[5;3H\\e[?25h"},
@@ -370,8 +377,27 @@ INSTANTIATE_TEST_SUITE_P(
         ColourModeFrameCase{"Nearest16Cell", ColourMode::kNearest16,
                             [](Console& c) { c.WriteAt(5, 3, 14, "A"); }, "\\e[3;5H\\e[93;40mA"},
         ColourModeFrameCase{"Nearest16PaletteWriteRecolours", ColourMode::kNearest16,
-                            [](Console& c) { c.SetDacColor(4, 63, 0, 63); },
-                            "\\e[5H\\e[95;40m\xe2\x96\x88\xe2\x96\x88"},
+                            [](Console& c) { c.SetDacColor(4, 63, 0, 63); }, "\\e[5H\\e[105m  "},
+        ColourModeFrameCase{"Nearest16BrightBlockIsABrightBackground", ColourMode::kNearest16,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[103m "},
+        ColourModeFrameCase{"Indexed256BlockIsABlankOnItsColour", ColourMode::kIndexed256,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[48;5;227m "},
+        // With 8 colours a bright colour is a bold foreground only, and the
+        // Linux console has no bright backgrounds: there bright blocks stay glyphs.
+        ColourModeFrameCase{"Nearest8DarkBlockIsABlankOnItsColour", ColourMode::kNearest8,
+                            [](Console& c) { c.WriteAt(5, 3, 2, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[42m "},
+        ColourModeFrameCase{"Nearest8BrightBlockStaysABoldGlyph", ColourMode::kNearest8,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[1;33;40m\xe2\x96\x88"},
+        ColourModeFrameCase{"LinuxDarkBlockIsABlankOnItsColour", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) { c.WriteAt(5, 3, 1, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[44m "},
+        ColourModeFrameCase{"LinuxBrightBlockStaysAGlyph", ColourMode::kLinuxConsolePalette,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[93;40m\xe2\x96\x88"},
         ColourModeFrameCase{"Nearest16SameNearestSendsNothing", ColourMode::kNearest16,
                             [](Console& c) { c.SetDacColor(4, 43, 1, 0); }, ""},
         ColourModeFrameCase{"Nearest8BrightIsBold", ColourMode::kNearest8,
@@ -518,11 +544,7 @@ std::string CompareMoved(const VtermScreen& placed, const VtermScreen& reference
   for (int row = 1; row <= reference.rows(); ++row) {
     for (int column = 1; column <= reference.columns(); ++column) {
       const int c = column + left, r = row + top;
-      const bool same = placed.Glyph(c, r) == reference.Glyph(column, row) &&
-                        placed.Background(c, r) == reference.Background(column, row) &&
-                        (reference.Glyph(column, row) == U' ' ||
-                         placed.Foreground(c, r) == reference.Foreground(column, row));
-      if (!same) {
+      if (!LookAlike(FaceAt(placed, c, r), FaceAt(reference, column, row))) {
         return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") differs";
       }
     }

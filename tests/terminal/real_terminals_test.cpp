@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -56,6 +57,9 @@ struct TerminalCase {
   std::vector<std::string> argv;
   const std::vector<Rgb>* logo_colours;
   const std::vector<Rgb>* title_colours = &kOwnColours;
+  // Its font's full block is shorter than the cell, which would stripe
+  // every row of the logo were the blocks sent as glyphs.
+  bool block_shorter_than_cell = false;
 };
 void PrintTo(const TerminalCase& c, std::ostream* out) {
   *out << c.name;
@@ -91,6 +95,26 @@ bool ShowsEvery(const std::string& rgb, const std::vector<Rgb>& colours) {
 
 // The shell around the show: its settings before and after, its status,
 // and what is typed at it within a second of the show's end.
+// Whether a line of black dots, a few dots high, runs through the picture
+// between lines that show something: the gap a short full block leaves
+// between rows of blocks. Rows of the picture that are black are a cell
+// high; only the left of the screen is looked at, where the window is.
+bool StripedAcross(const std::string& rgb) {
+  constexpr std::size_t kScreenWidthPx = 1024, kLookedAtPx = 400, kThickestStripePx = 3;
+  const std::size_t lines = rgb.size() / (3 * kScreenWidthPx);
+  std::size_t dark_run = 0;
+  bool lit_above = false;
+  for (std::size_t y = 0; y < lines; ++y) {
+    const std::size_t start = 3 * kScreenWidthPx * y;
+    const bool lit = std::any_of(rgb.begin() + start, rgb.begin() + start + 3 * kLookedAtPx,
+                                 [](char dot) { return dot != 0; });
+    if (lit && lit_above && dark_run > 0 && dark_run <= kThickestStripePx) return true;
+    if (lit) lit_above = true;
+    dark_run = lit ? 0 : dark_run + 1;
+  }
+  return false;
+}
+
 std::string ShellScript(const fs::path& dir) {
   const std::string d = ShellQuoted(dir.string());
   return "cd " + d + " && stty -g >stty-before; echo \"$TERM $COLORTERM\" >term && : >started && " +
@@ -148,8 +172,8 @@ TEST_P(RealTerminals, RipplesUntilAKeyInItsColoursAndLeavesTheShellNothing) {
   // been read as a key, it would end after its first cycle and the show
   // 1.6 s later.
   auto watch_for = [&](const std::vector<Rgb>& colours, const char* what) {
-    if (colours.empty()) return;
     std::string shot;
+    if (colours.empty()) return shot;
     const auto until = started + 30s;
     do {
       std::this_thread::sleep_for(100ms);
@@ -159,9 +183,13 @@ TEST_P(RealTerminals, RipplesUntilAKeyInItsColoursAndLeavesTheShellNothing) {
     EXPECT_TRUE(ShowsEvery(shot, colours))
         << what
         << "'s colours never showed; TERM and COLORTERM: " << ReadFile((dir / "term").string());
+    return shot;
   };
   watch_for(*terminal.title_colours, "the title");
-  watch_for(*terminal.logo_colours, "the logo");
+  const std::string logo_shot = watch_for(*terminal.logo_colours, "the logo");
+  if (terminal.block_shorter_than_cell) {
+    EXPECT_FALSE(StripedAcross(logo_shot)) << "a black line runs through the logo's rows";
+  }
   EXPECT_FALSE(WaitForFile(dir / "status", std::max(started + 10s, Clock::now() + 2s)))
       << "the show ended with no key pressed";
 
@@ -216,7 +244,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {"kitty", "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
                       "-o", "remember_window_size=no"},
                      &kLogoIn24Bit},
-        TerminalCase{"St", {"stterm", "-g", "80x25+0+0", "-e"}, &kLogoIn256},
+        TerminalCase{"St",
+                     {"stterm", "-g", "80x25+0+0", "-e"},
+                     &kLogoIn256,
+                     &kOwnColours,
+                     /*block_shorter_than_cell=*/true},
         TerminalCase{"GnuScreenInXterm",
                      Inside(Xterm256(25), {"screen", "-U", "-c", "/dev/null", "-S", "zizivi-real"}),
                      &kLogoIn256},

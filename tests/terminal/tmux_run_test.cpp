@@ -391,9 +391,12 @@ class GnuScreenInPane {
 std::set<int> Indexed256ColoursShown(TmuxPane& pane) {
   const std::string screen = pane.ScreenWithColours();
   std::set<int> colours;
-  for (std::size_t at = screen.find("38;5;"); at != std::string::npos;
-       at = screen.find("38;5;", at + 1)) {
-    colours.insert(std::atoi(screen.c_str() + at + 5));
+  // A full block is a blank on its colour: the logo's colours are backgrounds too.
+  for (const char* side : {"38;5;", "48;5;"}) {
+    for (std::size_t at = screen.find(side); at != std::string::npos;
+         at = screen.find(side, at + 1)) {
+      colours.insert(std::atoi(screen.c_str() + at + 5));
+    }
   }
   return colours;
 }

@@ -103,7 +103,7 @@ const OptionEntry kOptions[] = {
      "(default: 720 x 400, a pixel a dot, which videos still tell players to show 4:3)",
      kAspect},
     {Kind::kValue, "--color,--colour", "MODE", &Typed::color, nullptr,
-     "colours the terminal is sent: auto (what it says it shows), 24bit, 256 or 16; "
+     "colours the terminal is sent: auto (what it says it shows), 24bit, 256, 16 or palette; "
      "report prints what the terminal said and what auto chose, instead of the show; "
      "also for a FORMATS recording (--colour is the same)",
      kColour},
@@ -347,7 +347,7 @@ class Checker {
       const auto choice = ParseColourChoice(typed_.color);
       if (!choice) {
         return UsageError{"--color " + Quoted(typed_.color) +
-                          ": must be auto, 24bit, 256, 16 or report"};
+                          ": must be auto, 24bit, 256, 16, palette or report"};
       }
       colour_choice = *choice;
     }

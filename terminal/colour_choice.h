@@ -10,14 +10,16 @@ namespace zizivi {
 
 // kReport: chosen as by auto, but instead of the show, what the terminal
 // said and what was chosen, for a bug report.
-enum class ColourChoice { kAuto, kTrueColour, kIndexed256, kIndexed16, kReport };
+enum class ColourChoice { kAuto, kTrueColour, kIndexed256, kIndexed16, kPalette, kReport };
 
-// The choice for a --color value: "auto", "24bit", "256", "16" or "report".
+// The choice for a --color value: "auto", "24bit", "256", "16", "palette"
+// or "report".
 constexpr std::optional<ColourChoice> ParseColourChoice(std::string_view name) {
   if (name == "auto") return ColourChoice::kAuto;
   if (name == "24bit") return ColourChoice::kTrueColour;
   if (name == "256") return ColourChoice::kIndexed256;
   if (name == "16") return ColourChoice::kIndexed16;
+  if (name == "palette") return ColourChoice::kPalette;
   if (name == "report") return ColourChoice::kReport;
   return std::nullopt;
 }
@@ -32,6 +34,7 @@ constexpr ColourMode CastColourMode(ColourChoice choice) {
       return ColourMode::kNearest16;
     case ColourChoice::kAuto:
     case ColourChoice::kTrueColour:
+    case ColourChoice::kPalette:  // a player's palette is not the show's to set
     case ColourChoice::kReport:
       break;
   }

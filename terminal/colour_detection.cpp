@@ -54,6 +54,13 @@ ColourDecision ChooseColourMode(const TerminalEnvironment& environment,
       return {
           capabilities.linux_palette ? ColourMode::kLinuxConsolePalette : ColourMode::kNearest16,
           ""};
+    case ColourChoice::kPalette:
+      if (capabilities.linux_palette) return {ColourMode::kLinuxConsolePalette, ""};
+      // tmux and screen do not pass a palette on to the terminal outside.
+      if (environment.tmux != nullptr || InsideGnuScreen(environment)) {
+        return {ColourMode::kIndexed256, ""};
+      }
+      return {ColourMode::kTerminalPalette, ""};
     case ColourChoice::kAuto:
     case ColourChoice::kReport:
       break;

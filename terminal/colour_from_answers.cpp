@@ -87,6 +87,8 @@ int Richness(ColourMode mode) {
     case ColourMode::kNearest16:
     case ColourMode::kLinuxConsolePalette:
       return 1;
+    case ColourMode::kTerminalPalette:  // exact colours, but only 16 at a time
+      return 2;
     case ColourMode::kIndexed256:
       return 2;
     case ColourMode::kTrueColour:

@@ -18,6 +18,9 @@ enum class ColourMode {
   // The Linux text console: cells in the 16 colour numbers, the console's own
   // palette set to the live colours, so a palette write costs a few bytes.
   kLinuxConsolePalette,
+  // A terminal whose 16 colours can be set (OSC 4): cells in the colour
+  // numbers, its palette set to the live colours, given back at the end.
+  kTerminalPalette,
 };
 
 // How a colour is written in a colour sequence.
@@ -36,7 +39,8 @@ struct ColourModeTraits {
   // A cell's code is its colour number, not the nearest to its colour: the
   // terminal's own palette is kept at the live colours.
   bool codes_are_colour_numbers = false;
-  bool sets_console_palette = false;  // with ESC ] P, reset with ESC ] R
+  bool sets_console_palette = false;   // with ESC ] P, reset with ESC ] R
+  bool sets_terminal_palette = false;  // with OSC 4, given back as it was read
   // A background can be any of the colours a foreground can: a full block
   // can then be drawn as a space on its colour, which no font stripes.
   // With 8 colours a bright one is a bold foreground only; the Linux
@@ -63,15 +67,20 @@ constexpr ColourModeTraits TraitsOf(ColourMode mode) {
               .codes_are_colour_numbers = true,
               .sets_console_palette = true,
               .bright_backgrounds = false};
+    case ColourMode::kTerminalPalette:
+      return {.name = "palette",
+              .codes = ColourCodes::kAnsi,
+              .codes_are_colour_numbers = true,
+              .sets_terminal_palette = true};
   }
   // Only a value outside the enumeration gets here: the safest codes.
   return {.name = "?", .codes = ColourCodes::kRgb};
 }
 
 // Every mode, in the enumeration's order, for whatever walks them all.
-inline constexpr ColourMode kEveryColourMode[] = {ColourMode::kTrueColour, ColourMode::kIndexed256,
-                                                  ColourMode::kNearest16, ColourMode::kNearest8,
-                                                  ColourMode::kLinuxConsolePalette};
+inline constexpr ColourMode kEveryColourMode[] = {
+    ColourMode::kTrueColour, ColourMode::kIndexed256,          ColourMode::kNearest16,
+    ColourMode::kNearest8,   ColourMode::kLinuxConsolePalette, ColourMode::kTerminalPalette};
 
 // The switch above names every enumerator, so the value just past the list
 // falls to its end only while the list is complete.

@@ -22,6 +22,7 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr std::string_view kResetConsolePalette = "\x1b]R";
 constexpr char kBell = '\a';
+constexpr std::string_view kStringTerminator = "\x1b\\";
 
 constexpr std::array<uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
@@ -110,6 +111,35 @@ void AppendConsolePaletteEntry(std::string& out, uint8_t colour_number, Rgb8 col
   for (uint8_t level : {colour.red, colour.green, colour.blue}) {
     out += HexDigit(level >> 4);
     out += HexDigit(level);
+  }
+}
+
+// One of a terminal's 16 colours set with OSC 4, in the form xterm and
+// PuTTY answer a question with.
+void AppendTerminalPaletteEntry(std::string& out, int ansi_index, Rgb8 colour) {
+  out += "\x1b]4;";
+  AppendNumber(out, ansi_index);
+  const uint8_t levels[] = {colour.red, colour.green, colour.blue};
+  for (std::size_t i = 0; i < std::size(levels); ++i) {
+    out += i == 0 ? ";rgb:" : "/";
+    out += HexDigit(levels[i] >> 4);
+    out += HexDigit(levels[i]);
+  }
+  out += kStringTerminator;
+}
+
+// The terminal's palette as the show found it: each entry read set back,
+// each other reset.
+void AppendTerminalPaletteFound(std::string& out,
+                                const std::array<std::optional<Rgb8>, 16>& found) {
+  for (int index = 0; index < 16; ++index) {
+    if (found[index]) {
+      AppendTerminalPaletteEntry(out, index, *found[index]);
+    } else {
+      out += "\x1b]104;";
+      AppendNumber(out, index);
+      out += kStringTerminator;
+    }
   }
 }
 
@@ -320,6 +350,16 @@ void AppendConsolePalette(std::string& out, const TerminalFrame* before,
   }
 }
 
+// The terminal's entries whose live colour changed (all of them when its
+// palette is unknown).
+void AppendTerminalPalette(std::string& out, const TerminalFrame* before,
+                           const TerminalFrame& after) {
+  for (uint8_t number = 0; number < 16; ++number) {
+    if (before != nullptr && before->colours_shown[number] == after.colours_shown[number]) continue;
+    AppendTerminalPaletteEntry(out, AnsiIndexOfColour(number), after.colours_shown[number]);
+  }
+}
+
 // The first row, from `row` on, where the rest of the screen down shows
 // nothing but black blanks.
 int BlankRowsStart(const TerminalFrame& frame, int row, const EncodeOptions& options) {
@@ -384,6 +424,7 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
     out += kWrapOff;
   }
   if (keys.traits().sets_console_palette) AppendConsolePalette(out, before, after);
+  if (keys.traits().sets_terminal_palette) AppendTerminalPalette(out, before, after);
   if (before == nullptr && PaintsBlackField(options)) writer.PaintBlackField(options);
   bool cursor_hidden = !was_shown;
   for (int row = 1; row <= rows; ++row) {
@@ -461,6 +502,9 @@ std::string EncodeSessionEnd(const TerminalFrame& last, const EncodeOptions& opt
   if (synchronized_output_open) out += kSyncEnd;
   out += kResetColours;
   if (TraitsOf(options.colour_mode).sets_console_palette) out += kResetConsolePalette;
+  if (TraitsOf(options.colour_mode).sets_terminal_palette) {
+    AppendTerminalPaletteFound(out, options.terminal_palette_found);
+  }
   out += kWrapOn;
   if (!PaintsBlackField(options)) {
     AppendCursorPosition(out, last.cursor);

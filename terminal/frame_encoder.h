@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ struct EncodeOptions {
   // lies around the screen is the terminal's own.
   int terminal_columns = 0;
   int terminal_rows = 0;
+  // Where the show sets the terminal's palette: its 16 colours (ANSI order)
+  // as read before the show, set back as they were when it ends; an entry
+  // not read is reset to the terminal's own (OSC 104).
+  std::array<std::optional<Rgb8>, 16> terminal_palette_found{};
 };
 
 // Where the screen goes in a terminal larger than it.
@@ -90,7 +95,8 @@ std::string EncodeSessionStart(int terminal_rows);
 std::string EncodeScrollIntoScrollback(int terminal_rows, int lines);
 
 // Bytes sent after the last frame: synchronized output ended when a frame
-// may have left it begun, colours reset (the Linux console's palette too),
+// may have left it begun, colours reset (the Linux console's palette too,
+// and a terminal's palette set back as it was found),
 // cursor visible, line wrap on, cursor at the frame's cursor position. In a
 // black field the cursor goes to the start of its terminal line, and from
 // there down (or, where the screen shows something there, from below the

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"escape_in_value", "--fps \"$(printf '\\033[31m')\"",
                        "--fps ?[31m: must be a whole number from 1 to 1000"},
         UsageErrorCase{"color_unknown", "--color truecolor",
-                       "--color truecolor: must be auto, 24bit, 256, 16 or report"},
+                       "--color truecolor: must be auto, 24bit, 256, 16, palette or report"},
         UsageErrorCase{"color_without_value", "--color", "--color needs a value"},
         UsageErrorCase{"color_in_a_window", "--window --color 16",
                        "--color is for the terminal and .cast recordings only"},
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageErrorCase{"codec_without_record", "--codec av1", "--codec is for --record only"},
         // The docs spell it colour: so may the user.
         UsageErrorCase{"colour_unknown", "--colour 88",
-                       "--color 88: must be auto, 24bit, 256, 16 or report"},
+                       "--color 88: must be auto, 24bit, 256, 16, palette or report"},
         UsageErrorCase{"colour_in_a_window", "--window --colour 16",
                        "--color is for the terminal and .cast recordings only"},
         // Help and version take nothing with them.

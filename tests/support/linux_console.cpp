@@ -1,6 +1,9 @@
 #include "tests/support/linux_console.h"
 
 #include <cctype>
+#include <cstdio>
+
+#include "terminal/frame_encoder.h"
 
 namespace zizivi::testing {
 
@@ -56,8 +59,10 @@ void LinuxConsole::TakeSequence(char c) {
   if (osc) {
     // Another program's OSC string (not the show's): passed on whole.
     if (c == '\a' || (c == '\\' && pending_[pending_.size() - 2] == '\x1b')) {
-      screen_.Feed(pending_);
-      ++other_strings_;
+      if (!TakeTerminalPaletteString()) {
+        screen_.Feed(pending_);
+        ++other_strings_;
+      }
       pending_.clear();
     }
     return;
@@ -83,6 +88,31 @@ void LinuxConsole::TakeSequence(char c) {
   ++palette_writes_;
   palette_as_reset_ = false;
   pending_.clear();
+}
+
+// A terminal's palette strings: OSC 4 ; n ; rgb:rr/gg/bb sets entry n, OSC
+// 104 ; n resets it, as xterm and PuTTY take them.
+bool LinuxConsole::TakeTerminalPaletteString() {
+  unsigned index = 0, red = 0, green = 0, blue = 0;
+  char end = 0;
+  if (std::sscanf(pending_.c_str(), "\x1b]4;%u;rgb:%2x/%2x/%2x%c", &index, &red, &green, &blue,
+                  &end) == 5 &&
+      index < 16) {
+    screen_.SetPaletteColour(
+        static_cast<int>(index),
+        {static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)});
+    ++palette_writes_;
+    palette_as_reset_ = false;
+    return true;
+  }
+  if (std::sscanf(pending_.c_str(), "\x1b]104;%u%c", &index, &end) == 2 && index < 16) {
+    const uint8_t number = AnsiIndexOfColour(static_cast<uint8_t>(index));
+    screen_.SetPaletteColour(static_cast<int>(index),
+                             ToRgb8(Palette::VgaDefault().ColourShown(number)));
+    ++palette_resets_;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace zizivi::testing

@@ -2,8 +2,9 @@
 // The Linux text console for tests: its palette sequences (ESC ] P nrrggbb
 // sets console colour n, ESC ] R resets all 16), which libvterm does not
 // know, taken out of the byte stream and applied to a libvterm screen that
-// gets everything else. OSC strings (ESC ] and a number) are passed on and
-// counted; any other ESC ] sequence is noted as unexpected.
+// gets everything else. A terminal's palette strings (OSC 4 and 104) are
+// taken as xterm takes them; other OSC strings (ESC ] and a number) are
+// passed on and counted; any other ESC ] sequence is noted as unexpected.
 
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ class LinuxConsole {
 
  private:
   void TakeSequence(char c);
+  bool TakeTerminalPaletteString();
 
   VtermScreen screen_;
   std::string pending_;  // the palette sequence read so far, from its ESC

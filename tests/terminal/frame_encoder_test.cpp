@@ -38,6 +38,7 @@ Rgb8 ExpectedShown(ColourMode mode, Rgb8 model, bool foreground) {
   switch (mode) {
     case ColourMode::kTrueColour:
     case ColourMode::kLinuxConsolePalette:
+    case ColourMode::kTerminalPalette:
     case ColourMode::kIndexed256:
       return model;
     case ColourMode::kNearest16:
@@ -127,7 +128,8 @@ class CheckingDisplay final : public Display {
     ASSERT_EQ(diffed_.other_strings(), 0) << "at " << at_ms << " ms";
     ASSERT_FALSE(diffed_.in_sequence()) << "at " << at_ms << " ms";
     const ColourMode mode = encoder_.options().colour_mode;
-    const bool sets_palette = mode == ColourMode::kLinuxConsolePalette;
+    const bool sets_palette =
+        TraitsOf(mode).sets_console_palette || TraitsOf(mode).sets_terminal_palette;
     ASSERT_EQ(diffed_.palette_writes() > 0, sets_palette) << "at " << at_ms << " ms";
     ASSERT_EQ(diffed_.screen().bells_rung(), bells_expected_) << "at " << at_ms << " ms";
     LinuxConsole repainted(rows_);
@@ -361,6 +363,19 @@ INSTANTIATE_TEST_SUITE_P(
                               c.SetDacColor(2, 0, 255, 0);
                             },
                             "\\e]P200ff00\\e]P7000400"},
+        // A terminal's own palette, set with OSC 4: a ripple step is tens of bytes.
+        ColourModeFrameCase{"PalettePaletteWrite", ColourMode::kTerminalPalette,
+                            [](Console& c) { c.SetDacColor(4, 63, 0, 63); },
+                            "\\e]4;1;rgb:ff/00/ff\\e\\"},
+        ColourModeFrameCase{"PaletteRippleStep", ColourMode::kTerminalPalette,
+                            [](Console& c) {
+                              c.SetDacColor(7, 0, 1, 0);
+                              c.SetDacColor(2, 0, 255, 0);
+                            },
+                            "\\e]4;2;rgb:00/ff/00\\e\\\\e]4;7;rgb:00/04/00\\e\\"},
+        ColourModeFrameCase{"PaletteBrightBlockIsABlankOnItsNumber", ColourMode::kTerminalPalette,
+                            [](Console& c) { c.WriteAt(5, 3, 14, "\xe2\x96\x88"); },
+                            "\\e[3;5H\\e[103m "},
         ColourModeFrameCase{"LinuxUnshownEntry", ColourMode::kLinuxConsolePalette,
                             [](Console& c) { c.SetDacColor(6, 63, 63, 63); }, ""},
         ColourModeFrameCase{"LinuxBrownIsEntry20", ColourMode::kLinuxConsolePalette,
@@ -729,6 +744,29 @@ TEST(EncoderIndexed256Sweep, NeverUsesTheThemedSixteen) {
       ASSERT_GE(NearestIndexed256(colour), 16) << level << ", " << other;
     }
   }
+}
+
+}  // namespace
+}  // namespace zizivi
+
+namespace zizivi {
+namespace {
+
+// Each entry of a terminal's palette read before the show is set back as it
+// was; each other is reset to the terminal's own.
+TEST(EncoderSessionEnd, GivesATerminalsPaletteBackAsFound) {
+  EncodeOptions options{ColourMode::kTerminalPalette};
+  options.terminal_palette_found[1] = Rgb8{205, 0, 0};
+  const std::string end = Readable(EncodeSessionEnd(TerminalFrame{}, options));
+  EXPECT_NE(end.find("\\e]4;1;rgb:cd/00/00\\e\\"), std::string::npos) << end;
+  EXPECT_NE(end.find("\\e]104;0\\e\\"), std::string::npos) << end;
+  EXPECT_NE(end.find("\\e]104;15\\e\\"), std::string::npos) << end;
+  LinuxConsole terminal;
+  terminal.Feed(EncodeFrame(nullptr, TerminalFrame{}, options));
+  terminal.Feed(EncodeSessionEnd(TerminalFrame{}, options));
+  EXPECT_EQ(terminal.palette_resets(), 15);
+  EXPECT_EQ(terminal.unexpected(), "");
+  EXPECT_EQ(terminal.other_strings(), 0);
 }
 
 }  // namespace

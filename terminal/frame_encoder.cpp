@@ -186,6 +186,14 @@ class FrameWriter {
     }
   }
 
+  // A terminal erases what a resize or a scroll uncovers in the pen's
+  // background (libvterm does), so a frame never leaves it on a block's
+  // colour.
+  void LeaveBackgroundBlack() {
+    TerminalCell black;
+    if (background_ != -1 && background_ != keys_.Background(black)) SetColours(black);
+  }
+
   // Everything of the terminal around the screen black: blanks in the black
   // background, written rather than erased, since an erase takes the
   // terminal's own background in terminals without background colour erase
@@ -450,6 +458,7 @@ void EncodeFrameInto(std::string& out, const TerminalFrame* before, const Termin
       writer.Put(AsDrawn(after.cells[index], keys));
     }
   }
+  writer.LeaveBackgroundBlack();
   if (CursorShown(after, columns, rows)) {
     writer.MoveTo(after.cursor);
     if (cursor_hidden) out += kShowCursor;

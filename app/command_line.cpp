@@ -11,6 +11,7 @@
 
 #include "recordings/recording_formats.h"
 #include "screen/utf8.h"
+#include "vga/crt_look_settings.h"
 #include "window/window_id.h"
 
 namespace zizivi {
@@ -47,11 +48,13 @@ struct Typed {
   std::string aspect;
   std::string color;
   std::string codec;
+  std::string crt;
   bool top_left = false;
   std::string time_limit;
 };
 
-enum class Kind { kHelp, kVersion, kFlag, kValue };
+// kOptionalValue: given alone or with =VALUE.
+enum class Kind { kHelp, kVersion, kFlag, kValue, kOptionalValue };
 
 // One option: its names as the parser takes them ("-h,--help"), the name of
 // its value in the help, where what was typed goes, and its help text. In
@@ -109,6 +112,12 @@ const OptionEntry kOptions[] = {
      kColour},
     {Kind::kValue, "--codec", "NAME", &Typed::codec, nullptr,
      "its video codec, if not the first that --record names", kCodec},
+    {Kind::kOptionalValue, "--crt", "[=LOOK]", &Typed::crt, nullptr,
+     "the monitor's glass: aperture grille, faint scan lines, bloom, afterglow, curvature and "
+     "darker corners. LOOK: a preset, vga (the default) or flat (no curvature), then changes, "
+     "each ,NAME=N: mask, scanlines, bloom, corners (0 to 100 %), curvature (0 to 20 %), "
+     "afterglow (the phosphor's half-life, 0 to 1000 ms); in the window and FORMATS recordings",
+     kCrt},
     {Kind::kFlag, "--top-left", "", nullptr, &Typed::top_left,
      "in a terminal larger than 80 x 25, draw the show in its top-left corner and leave the "
      "rest as it is (default: in the middle, the rest black)"},
@@ -137,7 +146,7 @@ const PresentationRow kPresentations[] = {
     {.presentation = Presentation::kWindow,
      .chosen_by = "--window",
      .named = "--window",
-     .takes = {"--fps", "--scale", "--loop"}},
+     .takes = {"--fps", "--scale", "--loop", "--crt"}},
     // The screensaver's own way: it loops anyway, so --loop is no error.
     {.presentation = Presentation::kRootWindow,
      .chosen_by = "--root",
@@ -147,7 +156,7 @@ const PresentationRow kPresentations[] = {
     {.presentation = Presentation::kRecording,
      .chosen_by = "--record",
      .named = "--record",
-     .takes = {"--fps", "--key-at", "--at", "--loop", "--aspect", "--color", "--codec"}},
+     .takes = {"--fps", "--key-at", "--at", "--loop", "--aspect", "--color", "--codec", "--crt"}},
 };
 
 // The option's first long name, as rows and messages name it.
@@ -303,6 +312,11 @@ void DescribeOptions(CLI::App& app, Typed& typed) {
       case Kind::kValue:
         app.add_option(entry.names, typed.*entry.text, entry.help)->type_name(entry.value_name);
         break;
+      case Kind::kOptionalValue:
+        app.add_option(entry.names, typed.*entry.text, entry.help)
+            ->type_name(entry.value_name)
+            ->expected(0, 1);
+        break;
     }
   }
 }
@@ -328,6 +342,7 @@ const RecordingOptionRule kRecordingOptionRules[] = {
     {kColour, "--color", "the terminal and "},
     {kFps, "--fps", "the terminal, the window and "},
     {kCodec, "--codec", ""},
+    {kCrt, "--crt", "--window and "},
 };
 
 // The message for an option typed with a format that does not take it.
@@ -360,6 +375,12 @@ class Checker {
     if (Given("--scale")) {
       const auto scale = WholeNumberIn(typed_.scale, kScaleRange);
       if (!scale) return UsageError{NumberError("--scale", typed_.scale, kScaleRange)};
+    }
+    std::optional<CrtLookSettings> crt;
+    if (Given("--crt")) {
+      std::string error;
+      crt = ParseCrtLook(typed_.crt, error);
+      if (!crt) return UsageError{"--crt " + Quoted(typed_.crt) + ": " + error};
     }
     std::optional<ShowTimeMs> time_limit_ms;
     if (Given("--time-limit")) {
@@ -397,11 +418,13 @@ class Checker {
       case Presentation::kWindow:
         return WindowSettings{.frames_per_second = frames_per_second,
                               .scale = Given("--scale") ? std::stoi(typed_.scale) : 0,
-                              .loop = typed_.loop};
+                              .loop = typed_.loop,
+                              .crt = crt.has_value(),
+                              .crt_look = crt.value_or(CrtLookSettings{})};
       case Presentation::kRootWindow:
         return CheckRootWindow(frames_per_second);
       case Presentation::kRecording:
-        return CheckRecording(frames_per_second, colour_choice);
+        return CheckRecording(frames_per_second, colour_choice, crt);
     }
     return UsageError{"no way to show the show"};
   }
@@ -435,7 +458,8 @@ class Checker {
                           .window_id = window_id.value_or(0)};
   }
 
-  Request CheckRecording(int frames_per_second, ColourChoice colour_choice) const {
+  Request CheckRecording(int frames_per_second, ColourChoice colour_choice,
+                         const std::optional<CrtLookSettings>& crt) const {
     if (typed_.record.empty()) return UsageError{"--record needs a file name"};
     const RecordingFormat* format = RecordingFormatOf(typed_.record);
     if (format == nullptr) {
@@ -461,8 +485,11 @@ class Checker {
       if (typed_.aspect != "4:3") {
         return UsageError{"--aspect " + Quoted(typed_.aspect) + ": must be 4:3"};
       }
+      // The glass has its own size, 2 x 2 pixels a dot.
+      if (crt) return UsageError{"--aspect and --crt do not go together"};
       settings.shape = PictureShape::kMonitor;
     }
+    settings.crt = crt;
     if (Given("--key-at")) {
       settings.key_at_ms = WholeNumberIn(typed_.key_at, {0, kLatestKeyAtMs});
       if (!settings.key_at_ms) {
@@ -539,7 +566,9 @@ std::string ShownNames(const OptionEntry& entry) {
     long_name_shown = long_name_shown || long_name;
     names += (names.empty() ? "" : ", ") + name;
   }
-  if (*entry.value_name != '\0') names += std::string(" ") + entry.value_name;
+  // "--crt[=LOOK]": an optional value follows without a space.
+  if (*entry.value_name != '\0')
+    names += (*entry.value_name == '[' ? "" : " ") + std::string(entry.value_name);
   return names;
 }
 

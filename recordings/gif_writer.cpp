@@ -37,8 +37,9 @@ int BitsForColours(int count) {
 
 }  // namespace
 
-GifWriter::GifWriter(SafeFile& file, int frames_per_second, bool loop, PictureShape shape)
-    : Recorder(frames_per_second), file_(file), shape_(shape), size_(RecordedPictureSize(shape)) {
+GifWriter::GifWriter(SafeFile& file, int frames_per_second, bool loop, PictureShape shape,
+                     const std::optional<CrtLookSettings>& crt)
+    : Recorder(frames_per_second), file_(file), pictures_(shape, crt), size_(pictures_.size()) {
   int error = 0;
   gif_ = EGifOpen(this, &GifWriter::AppendEncoded, &error);
   if (gif_ == nullptr) throw file_.Error("out of memory");
@@ -64,7 +65,27 @@ GifWriter::~GifWriter() {
 }
 
 void GifWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
-  RecordedPicture(screen, shape_, dots_, incoming_);
+  AddGlowBefore(at_ms);
+  pictures_.Take(screen, at_ms, incoming_);
+  taken_at_ms_ = at_ms;
+  AddPicture(at_ms);
+}
+
+void GifWriter::AddGlowBefore(ShowTimeMs at_ms) {
+  if (!have_pending_) return;
+  const int fps = frames_per_second();
+  for (;;) {
+    // The first tick of the frame rate after the last picture.
+    const int64_t tick = taken_at_ms_ * fps / 1000 + 1;
+    const ShowTimeMs tick_ms = (tick * 1000 + fps - 1) / fps;
+    if (pictures_.settled() || tick_ms >= at_ms) return;
+    pictures_.TakeAgain(tick_ms, incoming_);
+    taken_at_ms_ = tick_ms;
+    AddPicture(tick_ms);
+  }
+}
+
+void GifWriter::AddPicture(ShowTimeMs at_ms) {
   const int64_t at_cs = CentisecondsAt(at_ms);
   if (!have_pending_) {
     std::swap(pending_, incoming_);
@@ -88,6 +109,7 @@ void GifWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
 
 void GifWriter::Finish(ShowTimeMs end_ms) {
   if (!have_pending_) throw file_.Error("no frames");
+  AddGlowBefore(end_ms);
   int64_t pending_delay_cs = CentisecondsAt(end_ms) - pending_start_cs_;
   if (pending_delay_cs < kMinDelayCs && have_ready_) {
     const int64_t shortfall_cs = kMinDelayCs - pending_delay_cs;

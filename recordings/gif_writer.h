@@ -23,7 +23,8 @@ class GifWriter final : public Recorder {
   // `loop`: play forever instead of once, stopping on the last picture.
   // At most `frames_per_second` frames a second are given to it.
   GifWriter(SafeFile& file, int frames_per_second, bool loop,
-            PictureShape shape = PictureShape::kDots);
+            PictureShape shape = PictureShape::kDots,
+            const std::optional<CrtLookSettings>& crt = std::nullopt);
   ~GifWriter() override;
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -37,6 +38,11 @@ class GifWriter final : public Recorder {
     int left = 0, top = 0, width = 0, height = 0;
   };
 
+  // Takes incoming_, shown from `at_ms`, into the frames.
+  void AddPicture(ShowTimeMs at_ms);
+  // The glass still glowing after the last picture: one more each tick
+  // until it settles, or until `at_ms`.
+  void AddGlowBefore(ShowTimeMs at_ms);
   // Writes the picture as one frame, or more when the delay overflows.
   void WriteFrame(const RgbImage& picture, int64_t delay_cs);
   void WriteOneFrame(const RgbImage& picture, int delay_cs);
@@ -58,7 +64,7 @@ class GifWriter final : public Recorder {
   static int AppendEncoded(GifFileType* gif, const uint8_t* bytes, int count);
 
   SafeFile& file_;
-  PictureShape shape_;
+  RecordedPictures pictures_;
   PictureSize size_;
   GifFileType* gif_ = nullptr;
   std::string encoded_;  // giflib's output, moved to the file frame by frame
@@ -67,11 +73,11 @@ class GifWriter final : public Recorder {
   // delay, and the last complete frame is held back too: the end of the
   // show can still take time from it if the final picture comes too late to
   // last the shortest delay.
-  RgbImage dots_;      // the screen's dots, before scaling to the shape
-  RgbImage incoming_;  // the picture just presented
-  RgbImage pending_;   // the newest picture; its delay is not known yet
-  RgbImage ready_;     // the picture before it, delay known
-  RgbImage shown_;     // what a decoder shows after the frames written so far
+  ShowTimeMs taken_at_ms_ = 0;  // when the last picture was taken
+  RgbImage incoming_;           // the picture just presented
+  RgbImage pending_;            // the newest picture; its delay is not known yet
+  RgbImage ready_;              // the picture before it, delay known
+  RgbImage shown_;              // what a decoder shows after the frames written so far
   bool have_pending_ = false;
   bool have_ready_ = false;
   bool canvas_blank_ = true;  // nothing written yet: the first frame is whole

@@ -33,26 +33,36 @@ std::string EncodePng(const RgbImage& picture, const SafeFile& file) {
 }  // namespace
 
 PngWriter::PngWriter(SafeFile& file, int frames_per_second, std::optional<ShowTimeMs> still_at_ms,
-                     PictureShape shape)
-    : Recorder(frames_per_second), file_(file), still_at_ms_(still_at_ms), shape_(shape) {}
+                     PictureShape shape, const std::optional<CrtLookSettings>& crt)
+    : Recorder(frames_per_second),
+      file_(file),
+      still_at_ms_(still_at_ms),
+      shape_(shape),
+      pictures_(shape, crt) {}
 
 void PngWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
   if (still_at_ms_ && at_ms > *still_at_ms_) return;
   chosen_ = screen;
   chosen_at_ms_ = at_ms;
+  // The glass's glow at the still's time comes from every frame before.
+  pictures_.Note(screen, at_ms);
 }
 
-void PngWriter::Finish(ShowTimeMs) {
+void PngWriter::Finish(ShowTimeMs end_ms) {
   if (!chosen_) throw file_.Error("no frames");
   RgbImage dots, picture;
-  RecordedPicture(*chosen_, shape_, dots, picture);
+  if (pictures_.crt()) {
+    pictures_.TakeAgain(still_at_ms_.value_or(end_ms), picture);
+  } else {
+    RecordedPicture(*chosen_, shape_, dots, picture);
+  }
   file_.Write(EncodePng(picture, file_));
 }
 
 std::string PngWriter::Summary() const {
   // The frame on the display at a time was usually drawn before it.
   const std::string drawn = "drawn at " + std::to_string(chosen_at_ms_) + " ms";
-  const PictureSize picture = RecordedPictureSize(shape_);
+  const PictureSize picture = pictures_.size();
   const std::string size =
       std::to_string(picture.width_px) + " x " + std::to_string(picture.height_px);
   if (!still_at_ms_) return size + ", the final screen (" + drawn + ")";

@@ -1,6 +1,6 @@
 #pragma once
-// One picture of the show as an RGB PNG, 720 x 400 or in the monitor's 4:3
-// shape: the final screen, or the frame that was on the display at a given
+// One picture of the show as an RGB PNG, 720 x 400, in the monitor's 4:3
+// shape or its glass: the final screen, or the frame that was on the display at a given
 // show time.
 
 #include <optional>
@@ -19,7 +19,8 @@ class PngWriter final : public Recorder {
   // frames coming at most `frames_per_second` a second; none: the final
   // screen.
   PngWriter(SafeFile& file, int frames_per_second, std::optional<ShowTimeMs> still_at_ms,
-            PictureShape shape = PictureShape::kDots);
+            PictureShape shape = PictureShape::kDots,
+            const std::optional<CrtLookSettings>& crt = std::nullopt);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -29,6 +30,7 @@ class PngWriter final : public Recorder {
   SafeFile& file_;
   std::optional<ShowTimeMs> still_at_ms_;
   PictureShape shape_;
+  RecordedPictures pictures_;
   std::optional<TextScreen> chosen_;
   ShowTimeMs chosen_at_ms_ = 0;
 };

@@ -24,6 +24,7 @@ struct RecordingSettings {
   PictureShape shape = PictureShape::kDots;          // .gif, .png: 720 x 400 or 4:3
   ColourChoice colour_choice = ColourChoice::kAuto;  // .cast: what its terminal is sent
   std::string codec;                                 // one of the format's codecs; empty: its first
+  std::optional<CrtLookSettings> crt;                // .gif, .png, videos: the monitor's glass
 };
 
 // Longer than anyone watches the ripple; keeps a mistyped number from

@@ -49,20 +49,20 @@ std::unique_ptr<Recorder> OpenCast(SafeFile& file, const RecordingSettings& sett
 std::unique_ptr<Recorder> OpenGif(SafeFile& file, const RecordingSettings& settings,
                                   const ShowTimeline&, OpenVideoEncoder) {
   return std::make_unique<GifWriter>(file, settings.frames_per_second, settings.loop,
-                                     settings.shape);
+                                     settings.shape, settings.crt);
 }
 
 std::unique_ptr<Recorder> OpenPng(SafeFile& file, const RecordingSettings& settings,
                                   const ShowTimeline&, OpenVideoEncoder) {
   return std::make_unique<PngWriter>(file, settings.frames_per_second, settings.still_at_ms,
-                                     settings.shape);
+                                     settings.shape, settings.crt);
 }
 
 std::unique_ptr<Recorder> OpenVideo(VideoFormat format, SafeFile& file,
                                     const RecordingSettings& settings, const ShowTimeline& timeline,
                                     OpenVideoEncoder open_video) {
   return std::make_unique<VideoWriter>(file, format, settings.frames_per_second, settings.shape,
-                                       VideoChaptersOf(timeline), open_video);
+                                       VideoChaptersOf(timeline), open_video, settings.crt);
 }
 
 std::unique_ptr<Recorder> OpenMp4(SafeFile& file, const RecordingSettings& settings,
@@ -82,16 +82,16 @@ std::unique_ptr<Recorder> OpenWebm(SafeFile& file, const RecordingSettings& sett
 
 const RecordingFormat kFormats[] = {
     {".cast", "asciinema", RecordingOptions({kColour, kFps}), {}, Streaming::kText, OpenCast},
-    {".gif", "", RecordingOptions({kLoop, kAspect, kFps}), {}, Streaming::kBinary, OpenGif},
-    {".png", "", RecordingOptions({kAt, kAspect, kFps}), {}, Streaming::kBinary, OpenPng},
+    {".gif", "", RecordingOptions({kLoop, kAspect, kFps, kCrt}), {}, Streaming::kBinary, OpenGif},
+    {".png", "", RecordingOptions({kAt, kAspect, kFps, kCrt}), {}, Streaming::kBinary, OpenPng},
     // A video's container goes back to its header once the video is encoded.
     {".mp4",
      "H.264, 2 x 2 pixels a dot",
-     RecordingOptions({kAspect, kFps}),
+     RecordingOptions({kAspect, kFps, kCrt}),
      {},
      Streaming::kNone,
      OpenMp4},
-    {".webm", "AV1, or VP9 with --codec vp9", RecordingOptions({kAspect, kFps, kCodec}),
+    {".webm", "AV1, or VP9 with --codec vp9", RecordingOptions({kAspect, kFps, kCodec, kCrt}),
      kWebmCodecs, Streaming::kNone, OpenWebm},
 };
 

@@ -38,6 +38,7 @@ enum class RecordingOption : unsigned {
   kColour = 1u << 3,  // the colours a terminal is sent
   kFps = 1u << 4,     // the frames a second
   kCodec = 1u << 5,   // the video codec, of those the format has
+  kCrt = 1u << 6,     // the monitor's glass
 };
 
 constexpr unsigned RecordingOptions(std::initializer_list<RecordingOption> options) {

@@ -26,9 +26,11 @@ enum class VideoFormat {
   kWebmAv1,
 };
 
-// The encoded size of pictures of `picture` size.
+// The encoded size of pictures of `picture` size. MP4: each dot becomes
+// 2 x 2 pixels; a picture wider than the dots (the glass's) has them already.
 constexpr PictureSize EncodedSize(VideoFormat format, PictureSize picture) {
-  const int repeat = format == VideoFormat::kMp4 ? 2 : 1;  // MP4: each pixel becomes 2 x 2
+  constexpr int kDotsWidthPx = 720;
+  const int repeat = format == VideoFormat::kMp4 && picture.width_px <= kDotsWidthPx ? 2 : 1;
   return {picture.width_px * repeat, picture.height_px * repeat};
 }
 

@@ -9,11 +9,11 @@ namespace zizivi {
 namespace {
 
 VideoSettings SettingsFor(VideoFormat format, int frames_per_second, PictureShape shape,
-                          std::vector<VideoChapter> chapters) {
+                          PictureSize picture, std::vector<VideoChapter> chapters) {
   VideoSettings settings;
   settings.format = format;
   settings.frames_per_second = frames_per_second;
-  settings.picture = RecordedPictureSize(shape);
+  settings.picture = picture;
   if (shape == PictureShape::kDots) {
     // Shown w x h at 4:3, each pixel is (4 h) : (3 w): 20:27 for 720 x 400.
     const int width = 4 * settings.picture.height_px;
@@ -59,14 +59,15 @@ bool SafeVideoFile::Guarded(Step step) {
 
 VideoWriter::VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second,
                          PictureShape shape, std::vector<VideoChapter> chapters,
-                         OpenVideoEncoder open_encoder)
+                         OpenVideoEncoder open_encoder, const std::optional<CrtLookSettings>& crt)
     : Recorder(0),
       file_(file),
       video_file_(file),
       format_(format),
-      shape_(shape),
-      encoder_(open_encoder(SettingsFor(format, frames_per_second, shape, std::move(chapters)),
-                            video_file_)),
+      pictures_(shape, crt),
+      encoder_(open_encoder(
+          SettingsFor(format, frames_per_second, shape, pictures_.size(), std::move(chapters)),
+          video_file_)),
       frames_per_second_(frames_per_second) {}
 
 void VideoWriter::Present(const TextScreen& screen, ShowTimeMs at_ms) {
@@ -88,7 +89,7 @@ void VideoWriter::Finish(ShowTimeMs end_ms) {
 }
 
 std::string VideoWriter::Summary() const {
-  const PictureSize size = EncodedSize(format_, RecordedPictureSize(shape_));
+  const PictureSize size = EncodedSize(format_, pictures_.size());
   const char* rate =
       FrameTimingOf(format_) == FrameTiming::kOnChange ? " frames, at most " : " frames at ";
   return std::to_string(encoder_->frames()) + rate + std::to_string(frames_per_second_) +
@@ -110,12 +111,20 @@ void VideoWriter::TakeFrame() {
 void VideoWriter::Encode(const TextScreen& screen) {
   // The console's screen counts its changes: an unchanged count is the same
   // picture, and a changed one may still look the same (a palette entry
-  // set to the colour it had).
-  if (have_encoded_ && screen.revision() == encoded_revision_) {
+  // set to the colour it had). The glass's glow changes the same screen's
+  // picture until it settles.
+  const ShowTimeMs at_ms = frames_encoded_ * 1000 / frames_per_second_;
+  ++frames_encoded_;
+  const bool same_screen = have_encoded_ && screen.revision() == encoded_revision_;
+  if (same_screen && pictures_.settled()) {
     Encoding([&] { encoder_->RepeatFrame(); });
     return;
   }
-  RecordedPicture(screen, shape_, dots_, rendered_);
+  if (same_screen) {
+    pictures_.TakeAgain(at_ms, rendered_);
+  } else {
+    pictures_.Take(screen, at_ms, rendered_);
+  }
   encoded_revision_ = screen.revision();
   if (have_encoded_ && rendered_.rgb == picture_.rgb) {
     Encoding([&] { encoder_->RepeatFrame(); });

@@ -43,7 +43,8 @@ class VideoWriter final : public Recorder {
   // In the dots' shape a player is told to show the picture 4:3 all the
   // same; in the monitor's, the pixels are square.
   VideoWriter(SafeFile& file, VideoFormat format, int frames_per_second, PictureShape shape,
-              std::vector<VideoChapter> chapters, OpenVideoEncoder open_encoder);
+              std::vector<VideoChapter> chapters, OpenVideoEncoder open_encoder,
+              const std::optional<CrtLookSettings>& crt = std::nullopt);
 
   void Present(const TextScreen& screen, ShowTimeMs at_ms) override;
   void Finish(ShowTimeMs end_ms) override;
@@ -63,7 +64,7 @@ class VideoWriter final : public Recorder {
   SafeFile& file_;
   SafeVideoFile video_file_;
   VideoFormat format_;
-  PictureShape shape_;
+  RecordedPictures pictures_;
   std::unique_ptr<VideoEncoder> encoder_;
   int frames_per_second_;
   TextScreen shown_;  // the screen presented last
@@ -74,8 +75,8 @@ class VideoWriter final : public Recorder {
 
   RgbImage picture_;  // the picture encoded last
   RgbImage rendered_;
-  RgbImage dots_;  // scratch for the monitor's shape
   uint64_t encoded_revision_ = 0;
+  int64_t frames_encoded_ = 0;
   bool have_encoded_ = false;
 };
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "vga/crt_look.h"
+
 namespace zizivi {
 
 struct WindowSettings {
@@ -14,6 +16,8 @@ struct WindowSettings {
   bool loop = false;
   bool screensaver = false;  // in the screensaver's window, taking no keys
   uint64_t window_id = 0;    // that window, when the command line names it
+  bool crt = false;          // the monitor's glass, as crt_look says
+  CrtLookSettings crt_look{};
 };
 
 static_assert(std::is_standard_layout_v<WindowSettings> &&

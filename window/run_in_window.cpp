@@ -33,6 +33,7 @@ Outcome RunInWindow(const WindowSettings& settings) {
   if (!window) return Outcome::Failed(exit_code::kBadEnvironment, error);
   WindowClock clock(*window);
   window->SetFramesPerSecond(settings.frames_per_second);
+  if (settings.crt) window->SetCrtLook(settings.crt_look);
   Console console(clock, *window, *window);
   const int show_exit_code = RunShow(console, ShowSettings{settings.loop});
   if (window->close_requested()) return Outcome::Ended(show_exit_code);

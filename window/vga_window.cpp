@@ -98,18 +98,21 @@ struct VgaWindow::SdlSession {
   }
   // A texture for the picture scaled up by `whole`, which the renderer
   // takes to the window's size with linear filtering.
-  bool MakeTexture(WholeScale whole) {
+  bool MakeTexture(WholeScale whole, int width_px = kVgaWidthPx, int height_px = kVgaHeightPx) {
     if (texture) SDL_DestroyTexture(texture);
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                whole.horizontal * kVgaWidthPx, whole.vertical * kVgaHeightPx);
+                                whole.horizontal * width_px, whole.vertical * height_px);
     if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     texture_scale = whole;
+    texture_width_px = width_px;
+    texture_height_px = height_px;
     return texture != nullptr;
   }
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   WholeScale texture_scale;
+  int texture_width_px = kVgaWidthPx, texture_height_px = kVgaHeightPx;  // before the scale
 };
 
 namespace {
@@ -211,8 +214,12 @@ void VgaWindow::HandleEventsUntil(SteadyTime deadline) {
     if (owner_ == Owner::kAnotherProgram) CheckWindowIsThere(session_->window);
     SteadyTime now = std::chrono::steady_clock::now();
     if (screen_.cursor_visible() && CursorBlinkOn(now) != cursor_drawn_on_) RenderAndDraw(now);
+    // Once the glow has died away a still picture is drawn no more.
+    const bool glowing = look_ && !look_->settled();
+    if (glowing && now >= glowed_at_ + FrameTime()) DrawGlow(now);
     if (now >= deadline || input_arrived_ || close_requested_) return;
     SteadyTime wake = deadline;
+    if (look_ && !look_->settled()) wake = std::min(wake, glowed_at_ + FrameTime());
     if (screen_.cursor_visible()) wake = std::min(wake, NextBlinkFlip(now));
     if (owner_ == Owner::kAnotherProgram) wake = std::min(wake, now + FrameTime());
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
@@ -253,23 +260,51 @@ SteadyTime::duration VgaWindow::FrameTime() const {
          frames_per_second_;
 }
 
+void VgaWindow::SetCrtLook(const CrtLookSettings& settings) {
+  look_.emplace(settings);
+  glowed_at_ = std::chrono::steady_clock::now();
+  RenderAndDraw(glowed_at_);
+}
+
 void VgaWindow::RenderAndDraw(SteadyTime now) {
   cursor_drawn_on_ = CursorBlinkOn(now);
   RenderScreen(screen_, cursor_drawn_on_, image_);
+  if (look_) {
+    look_->Glow(image_, GlowStep(now));
+    look_->Shade(glass_);
+  }
   texture_current_ = false;
   Draw();
 }
 
+void VgaWindow::DrawGlow(SteadyTime now) {
+  look_->Decay(GlowStep(now));
+  look_->Shade(glass_);
+  texture_current_ = false;
+  Draw();
+}
+
+int64_t VgaWindow::GlowStep(SteadyTime now) {
+  const auto step = std::chrono::floor<std::chrono::milliseconds>(now - glowed_at_);
+  glowed_at_ += step;  // the part of a millisecond left counts next time
+  return step.count();
+}
+
 // Sharp bilinear scaling: the whole factors here, the rest on the card.
 void VgaWindow::UpdateTexture(const SDL_Rect& picture) {
-  const WholeScale whole = SharpPrescale(kVgaWidthPx, kVgaHeightPx, picture.w, picture.h);
-  if (!session_->texture || whole != session_->texture_scale) {
+  const RgbImage& shown = Shown();
+  const WholeScale whole = SharpPrescale(shown.width_px, shown.height_px, picture.w, picture.h);
+  if (!session_->texture || whole != session_->texture_scale ||
+      shown.width_px != session_->texture_width_px ||
+      shown.height_px != session_->texture_height_px) {
     // Too large a texture for the card: plain linear filtering instead.
-    if (!session_->MakeTexture(whole)) session_->MakeTexture(WholeScale{});
+    if (!session_->MakeTexture(whole, shown.width_px, shown.height_px)) {
+      session_->MakeTexture(WholeScale{}, shown.width_px, shown.height_px);
+    }
     texture_current_ = false;
   }
   if (texture_current_ || !session_->texture) return;
-  ScaleWhole(image_, session_->texture_scale, prescaled_);
+  ScaleWhole(shown, session_->texture_scale, prescaled_);
   SDL_UpdateTexture(session_->texture, nullptr, prescaled_.rgb.data(), prescaled_.width_px * 3);
   texture_current_ = true;
 }
@@ -329,7 +364,8 @@ void VgaWindow::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       // The card lost its textures: make the picture's anew.
-      session_->MakeTexture(session_->texture_scale);
+      session_->MakeTexture(session_->texture_scale, session_->texture_width_px,
+                            session_->texture_height_px);
       RenderAndDraw(std::chrono::steady_clock::now());
       break;
     case SDL_RENDER_TARGETS_RESET:

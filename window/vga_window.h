@@ -12,6 +12,7 @@
 #include "screen/key_queue.h"
 #include "screen/machine.h"
 #include "screen/text_screen.h"
+#include "vga/crt_look.h"
 #include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
 
@@ -38,6 +39,8 @@ class VgaWindow final : public Keyboard, public Display {
   // At most this many frames a second (--fps), as a terminal is given them.
   int frames_per_second() const override { return frames_per_second_; }
   void SetFramesPerSecond(int frames_per_second) { frames_per_second_ = frames_per_second; }
+  // Shows the monitor's glass (vga/crt_look.h) from the next frame on.
+  void SetCrtLook(const CrtLookSettings& settings);
 
   // Handles the window's events until `deadline`, or until a key, a
   // Ctrl-Break or a close request arrives.
@@ -60,6 +63,11 @@ class VgaWindow final : public Keyboard, public Display {
   SteadyTime NextBlinkFlip(SteadyTime now) const;
   SteadyTime::duration FrameTime() const;
   void RenderAndDraw(SteadyTime now);
+  // The glass's glow fading on a still picture, a frame at a time.
+  void DrawGlow(SteadyTime now);
+  // The phosphor `now`, in whole milliseconds since it was last lit.
+  int64_t GlowStep(SteadyTime now);
+  const RgbImage& Shown() const { return look_ ? glass_ : image_; }
   void Draw();
   void UpdateTexture(const SDL_Rect& picture);
   SDL_Rect PictureRect() const;
@@ -78,7 +86,10 @@ class VgaWindow final : public Keyboard, public Display {
   TextScreen screen_;
   bool cursor_drawn_on_ = false;
   RgbImage image_;
-  RgbImage prescaled_;  // image_ scaled up by the texture's whole factors
+  RgbImage prescaled_;  // the picture shown scaled up by the texture's whole factors
+  std::optional<CrtLook> look_;
+  RgbImage glass_;        // image_ on the monitor's glass
+  SteadyTime glowed_at_;  // when the phosphor was last brought up to date
   bool texture_current_ = false;
   KeyQueue keys_;
   bool close_requested_ = false;

@@ -26,6 +26,8 @@
 #include "tests/window/x11_close_request.h"
 #include "tests/window/x11_other_window.h"
 #include "tests/window/x11_window_manager.h"
+#include "vga/crt_look.h"
+#include "vga/crt_look_settings.h"
 #include "vga/sharp_scaling.h"
 #include "vga/vga_renderer.h"
 
@@ -149,6 +151,57 @@ TEST_F(RealWindow, ShowsTheCreditsPixelForPixelAndEndsOnAKey) {
 
   EXPECT_GE(blink_changes, 4) << "the cursor did not go on blinking";
   EXPECT_EQ(show_->Wait(milliseconds(0)), std::nullopt) << "the credits must stay until a key";
+  Type("Return");
+  EXPECT_EQ(show_->Wait(seconds(10)), 0);
+}
+
+// With --crt the window shows the recordings' glass: once the credits hold
+// and the glow has died away, the look's own pixels of them, here in a
+// 720 x 400 window: each 2 x 2 of the glass filtered to one pixel by the
+// card, to within a level of rounding.
+TEST_F(RealWindow, CrtShowsTheCreditsOnTheGlassAsRecordingsDo) {
+  auto glass = [](bool cursor_on) {
+    std::string error;
+    CrtLook look(*ParseCrtLook("flat", error));
+    look.Glow(ExpectedFinalScreen(cursor_on), 0);
+    RgbImage glass;
+    look.Shade(glass);
+    RgbImage halved;
+    for (int y = 0; y < halved.height_px; ++y) {
+      for (int x = 0; x < halved.width_px; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          int sum = 0;
+          for (int dy = 0; dy < 2; ++dy) {
+            for (int dx = 0; dx < 2; ++dx) {
+              sum += glass.rgb[3 * (static_cast<std::size_t>(2 * y + dy) * glass.width_px + 2 * x +
+                                    dx) +
+                               channel];
+            }
+          }
+          halved.rgb[3 * (static_cast<std::size_t>(y) * halved.width_px + x) + channel] =
+              static_cast<uint8_t>((sum + 2) / 4);
+        }
+      }
+    }
+    return AsBytes(halved);
+  };
+  const std::string cursor_on = glass(true), cursor_off = glass(false);
+  StartShow({"--scale", "1", "--crt=flat"});
+  Type("space");
+  bool seen_on = false, seen_off = false;
+  const std::string shot = WatchWindow(
+      [&](const std::string& picture) {
+        const int from_on = LargestChannelDifference(picture, cursor_on);
+        const int from_off = LargestChannelDifference(picture, cursor_off);
+        seen_on |= from_on >= 0 && from_on <= 2;
+        seen_off |= from_off >= 0 && from_off <= 2;
+        return seen_on && seen_off;
+      },
+      seconds(60));
+  EXPECT_TRUE(seen_on && seen_off)
+      << "the last screenshot (" << shot.size() << " bytes) differs from the glass in "
+      << PixelsDiffering(shot, cursor_on) << " and " << PixelsDiffering(shot, cursor_off)
+      << " pixels";
   Type("Return");
   EXPECT_EQ(show_->Wait(seconds(10)), 0);
 }

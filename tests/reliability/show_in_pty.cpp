@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -16,9 +15,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "terminal/monotonic_ns.h"
 #include "tests/support/child_process.h"
-
-extern char** environ;
 
 namespace zizivi::testing {
 
@@ -143,26 +141,6 @@ struct ChildPlan {
   }
 }
 
-std::vector<std::string> ShowEnvironment(const std::string& term, const std::string& colorterm) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view variable(*entry);
-    if (variable.starts_with("TERM=") || variable.starts_with("COLORTERM=") ||
-        variable.starts_with("TERM_PROGRAM=") || variable.starts_with("TMUX") ||
-        variable.starts_with("STY=")) {
-      continue;
-    }
-    environment.emplace_back(variable);
-  }
-  environment.emplace_back("TERM=" + term);
-  if (!colorterm.empty()) environment.emplace_back("COLORTERM=" + colorterm);
-  return environment;
-}
-
-void CloseOnExec(int fd) {
-  fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
 int ShellStatus(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
@@ -173,18 +151,12 @@ int ShellStatus(int wait_status) {
 
 // A terminal that reports no size still has one: the emulator takes the show's.
 ShowInPty::ShowInPty(const PtyLaunch& launch)
-    : console_(launch.rows > 0 ? launch.rows : kRows,
+    : terminal_(launch.columns, launch.rows),
+      console_(launch.rows > 0 ? launch.rows : kRows,
                launch.columns > 0 ? launch.columns : kColumns),
-      answers_(launch.answers) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(launch.columns);
-  size.ws_row = static_cast<unsigned short>(launch.rows);
-  if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0) {
-    throw std::runtime_error("cannot open a pseudo-terminal");
-  }
-  CloseOnExec(master_fd_);
-  CloseOnExec(slave_fd_);
-  tcgetattr(slave_fd_, &settings_before_);
+      answering_(launch.answers.given),
+      answers_(launch.answers.delay_ms, launch.answers.most, launch.answers.split_gap_ms) {
+  tcgetattr(terminal_.slave_fd(), &settings_before_);
   Spawn(launch);
   reader_ = std::thread([this] { ReadTerminal(); });
 }
@@ -197,22 +169,24 @@ void ShowInPty::Spawn(const PtyLaunch& launch) {
   }
   std::vector<std::string> arguments = {launch.program};
   arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
-  std::vector<std::string> environment = ShowEnvironment(launch.term, launch.colorterm);
+  std::vector<std::string> environment =
+      EnvironmentWith(TerminalEnvironment(launch.term, launch.colorterm));
   const std::vector<char*> argv = ExecPointers(arguments);
   const std::vector<char*> envp = ExecPointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const int write_only =
-      launch.stdin_write_only ? open(ttyname(slave_fd_), O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+  const int write_only = launch.stdin_write_only
+                             ? open(ttyname(terminal_.slave_fd()), O_WRONLY | O_NOCTTY | O_CLOEXEC)
+                             : -1;
   const ChildPlan plan{launch.program.c_str(),
                        argv.data(),
                        envp.data(),
-                       slave_fd_,
+                       terminal_.slave_fd(),
                        stderr_pipe[1],
                        events_pipe[1],
                        commands_pipe[0],
                        dev_null,
                        write_only,
-                       {master_fd_, stderr_pipe[0], events_pipe[0], commands_pipe[1]},
+                       {terminal_.master_fd(), stderr_pipe[0], events_pipe[0], commands_pipe[1]},
                        launch.stdin_from_dev_null,
                        launch.stdout_to_dev_null,
                        launch.shell_forwards_hang_up,
@@ -249,7 +223,7 @@ ShowInPty::~ShowInPty() {
     commands_fd_ = -1;
     waitpid(shell_pid_, nullptr, 0);
   }
-  for (int fd : {master_fd_, slave_fd_, events_fd_, commands_fd_, stderr_fd_}) {
+  for (int fd : {events_fd_, commands_fd_, stderr_fd_}) {
     if (fd >= 0) close(fd);
   }
 }
@@ -267,20 +241,18 @@ void ShowInPty::ReadTerminal() {
       std::this_thread::sleep_for(10ms);
       continue;
     }
-    int wait_ms = 20;
-    if (const auto next = TypeDueAnswers()) {
+    auto wait = 20ms;
+    if (const auto next_ns = TypeDueAnswers()) {
       const auto until_next = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *next - std::chrono::steady_clock::now());
-      wait_ms = std::clamp(static_cast<int>(until_next.count()) + 1, 0, wait_ms);
+          std::chrono::nanoseconds(*next_ns - MonotonicNs()));
+      wait = std::clamp(until_next + 1ms, 0ms, wait);
     }
-    pollfd master{master_fd_, POLLIN, 0};
-    if (poll(&master, 1, wait_ms) != 1) continue;
-    const ssize_t got = read(master_fd_, bytes.data(), bytes.size());
-    if (got <= 0) {
+    const std::optional<std::size_t> got = terminal_.Read(bytes, wait);
+    if (!got) {
       std::this_thread::sleep_for(10ms);
       continue;
     }
-    Received({bytes.data(), static_cast<std::size_t>(got)});
+    if (*got > 0) Received({bytes.data(), *got});
   }
 }
 
@@ -296,16 +268,17 @@ void ShowInPty::StopReader() {
 // The program has gone, but its last bytes may still wait in the terminal.
 void ShowInPty::ReadWhatIsLeft() {
   StopReader();
-  if (master_fd_ < 0) return;
+  if (terminal_.master_fd() < 0) return;
   char bytes[4096];
-  pollfd master{master_fd_, POLLIN, 0};
-  while (poll(&master, 1, 100) == 1) {
-    const ssize_t got = read(master_fd_, bytes, sizeof bytes);
-    if (got <= 0) break;
-    Received({bytes, static_cast<std::size_t>(got)});
+  for (;;) {
+    const std::optional<std::size_t> got = terminal_.Read(bytes, 100ms);
+    if (!got || *got == 0) break;
+    Received({bytes, *got});
   }
   // Answers still due reach the shell.
-  while (const auto next = TypeDueAnswers()) std::this_thread::sleep_until(*next);
+  while (const auto next_ns = TypeDueAnswers()) {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(*next_ns - MonotonicNs()));
+  }
 }
 
 void ShowInPty::Received(std::string_view bytes) {
@@ -332,51 +305,32 @@ void ShowInPty::Received(std::string_view bytes) {
 void ShowInPty::Answer(std::string_view answers) {
   static constexpr std::string_view kVtermAttributes = "\x1b[?1;2c";
   static constexpr std::string_view kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
-  if (!answers_.given) return;
-  const auto now = std::chrono::steady_clock::now();
+  if (!answering_) return;
+  const int64_t now_ns = MonotonicNs();
   while (!answers.empty()) {
     const std::size_t next = answers.find('\x1b', 1);
-    std::string answer(answers.substr(0, next));
+    const std::string_view answer = answers.substr(0, next);
     answers.remove_prefix(std::min(next, answers.size()));
-    if (answers_.most >= 0 && answers_given_ >= answers_.most) continue;
-    ++answers_given_;
-    if (answer == kVtermAttributes) answer = kXtermAttributes;
-    const auto at = now + std::chrono::milliseconds(answers_.delay_ms);
-    if (answers_.split_gap_ms < 0) {
-      due_answers_.emplace_back(at, answer);
-      continue;
-    }
-    const std::size_t half = answer.size() / 2;
-    due_answers_.emplace_back(at, answer.substr(0, half));
-    due_answers_.emplace_back(at + std::chrono::milliseconds(answers_.split_gap_ms),
-                              answer.substr(half));
+    answers_.Give(answer == kVtermAttributes ? kXtermAttributes : answer, now_ns);
   }
 }
 
-std::optional<std::chrono::steady_clock::time_point> ShowInPty::TypeDueAnswers() {
+std::optional<int64_t> ShowInPty::TypeDueAnswers() {
   std::lock_guard lock(mutex_);
-  const auto now = std::chrono::steady_clock::now();
-  std::size_t typed = 0;
-  while (typed < due_answers_.size() && due_answers_[typed].first <= now) {
-    Type(due_answers_[typed].second);
-    ++typed;
-  }
-  due_answers_.erase(due_answers_.begin(), due_answers_.begin() + static_cast<long>(typed));
-  if (due_answers_.empty()) return std::nullopt;
-  return due_answers_.front().first;
+  return answers_.TypeDue(terminal_, MonotonicNs());
 }
 
 bool ShowInPty::WaitUntilAsked(std::chrono::milliseconds limit) {
-  return WaitForScreen([this](const VtermScreen&) { return answers_given_ > 0; }, limit);
+  return WaitForScreen([this](const VtermScreen&) { return answers_.given() > 0; }, limit);
 }
 
 bool ShowInPty::WaitUntilAnswered(std::chrono::milliseconds limit) {
-  return WaitForScreen([this](const VtermScreen&) { return due_answers_.empty(); }, limit);
+  return WaitForScreen([this](const VtermScreen&) { return answers_.all_typed(); }, limit);
 }
 
 int ShowInPty::answers_given() {
   std::lock_guard lock(mutex_);
-  return answers_given_;
+  return answers_.given();
 }
 
 bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
@@ -386,7 +340,7 @@ bool ShowInPty::WaitUntilReadSoFar(std::chrono::milliseconds limit) {
     mark = ++marks_written_;
   }
   // The slave side's output, as the program's own, goes to the master side.
-  if (write(slave_fd_, kReadMark.data(), kReadMark.size()) !=
+  if (write(terminal_.slave_fd(), kReadMark.data(), kReadMark.size()) !=
       static_cast<ssize_t>(kReadMark.size())) {
     return false;
   }
@@ -436,7 +390,7 @@ std::string ShowInPty::Output() {
 }
 
 void ShowInPty::Type(std::string_view bytes) {
-  [[maybe_unused]] ssize_t ignored = write(master_fd_, bytes.data(), bytes.size());
+  terminal_.Type(bytes);
 }
 
 bool ShowInPty::Paste(std::string_view bytes, std::chrono::milliseconds limit) {
@@ -444,10 +398,10 @@ bool ShowInPty::Paste(std::string_view bytes, std::chrono::milliseconds limit) {
   while (!bytes.empty()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         until - std::chrono::steady_clock::now());
-    pollfd master{master_fd_, POLLOUT, 0};
+    pollfd master{terminal_.master_fd(), POLLOUT, 0};
     if (left.count() <= 0 || poll(&master, 1, static_cast<int>(left.count())) != 1) return false;
     const ssize_t written =
-        write(master_fd_, bytes.data(), std::min<std::size_t>(bytes.size(), 4096));
+        write(terminal_.master_fd(), bytes.data(), std::min<std::size_t>(bytes.size(), 4096));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -474,7 +428,7 @@ void ShowInPty::ResumeReading() {
 bool ShowInPty::WaitUntilTerminalFull(std::chrono::milliseconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
-    pollfd slave{slave_fd_, POLLOUT, 0};
+    pollfd slave{terminal_.slave_fd(), POLLOUT, 0};
     if (poll(&slave, 1, 0) == 0) return true;
     std::this_thread::sleep_for(5ms);
   }
@@ -482,16 +436,12 @@ bool ShowInPty::WaitUntilTerminalFull(std::chrono::milliseconds limit) {
 }
 
 void ShowInPty::Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns);
-  size.ws_row = static_cast<unsigned short>(rows);
-  ioctl(master_fd_, TIOCSWINSZ, &size);
+  terminal_.Resize(columns, rows);
 }
 
 void ShowInPty::CloseTerminal() {
   StopReader();
-  close(master_fd_);
-  master_fd_ = -1;
+  terminal_.CloseMaster();
 }
 
 void ShowInPty::Continue() {
@@ -521,7 +471,7 @@ std::optional<JobEvent> ShowInPty::WaitForJob(std::chrono::milliseconds limit) {
 
 std::optional<termios> ShowInPty::SettingsNow() const {
   termios now{};
-  if (tcgetattr(slave_fd_, &now) != 0) return std::nullopt;
+  if (tcgetattr(terminal_.slave_fd(), &now) != 0) return std::nullopt;
   return now;
 }
 
@@ -529,15 +479,16 @@ std::optional<termios> ShowInPty::SettingsNow() const {
 // editor reads a part of one too: the count is taken out of it.
 int ShowInPty::QueuedInputBytes() const {
   termios settings{};
-  const bool canonical = tcgetattr(slave_fd_, &settings) == 0 && (settings.c_lflag & ICANON);
+  const bool canonical =
+      tcgetattr(terminal_.slave_fd(), &settings) == 0 && (settings.c_lflag & ICANON);
   if (canonical) {
     termios raw = settings;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    tcsetattr(slave_fd_, TCSANOW, &raw);
+    tcsetattr(terminal_.slave_fd(), TCSANOW, &raw);
   }
   int queued = -1;
-  ioctl(slave_fd_, FIONREAD, &queued);
-  if (canonical) tcsetattr(slave_fd_, TCSANOW, &settings);
+  ioctl(terminal_.slave_fd(), FIONREAD, &queued);
+  if (canonical) tcsetattr(terminal_.slave_fd(), TCSANOW, &settings);
   return queued;
 }
 

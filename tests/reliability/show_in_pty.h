@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/linux_console.h"
+#include "tests/support/pty_terminal.h"
 #include "tests/support/vterm_screen.h"
 
 namespace zizivi::testing {
@@ -131,11 +132,11 @@ class ShowInPty {
   void ReadWhatIsLeft();
   void Received(std::string_view bytes);
   void Answer(std::string_view answers);
-  // Types the answers now due; when the next one is due, if any.
-  std::optional<std::chrono::steady_clock::time_point> TypeDueAnswers();
+  // Types the answers now due; when the next one is due, if any (on the
+  // program's clock).
+  std::optional<int64_t> TypeDueAnswers();
 
-  int master_fd_ = -1;
-  int slave_fd_ = -1;
+  PtyTerminal terminal_;
   int events_fd_ = -1;    // the shell's reports
   int commands_fd_ = -1;  // to the shell: continue the job
   int stderr_fd_ = -1;
@@ -153,9 +154,8 @@ class ShowInPty {
   std::function<bool(const VtermScreen&)> watched_;  // looked at after each read
   std::optional<std::chrono::steady_clock::time_point> watched_seen_at_;
   bool reader_done_ = false;
-  TerminalAnswers answers_;
-  std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> due_answers_;
-  int answers_given_ = 0;
+  bool answering_;
+  DelayedAnswers answers_;
   std::thread reader_;
 };
 

@@ -22,19 +22,6 @@ std::string_view NameOf(std::string_view entry) {
   return entry.substr(0, entry.find('='));
 }
 
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    bool changed = false;
-    for (const std::string& change : changes) changed |= NameOf(change) == NameOf(*entry);
-    if (!changed) environment.emplace_back(*entry);
-  }
-  for (const std::string& change : changes) {
-    if (change.find('=') != std::string::npos) environment.push_back(change);
-  }
-  return environment;
-}
-
 // Between fork and exec only async-signal-safe calls: everything the child
 // needs is prepared before the fork.
 struct ChildPlan {
@@ -84,6 +71,19 @@ void DefaultSignals() {
 
 }  // namespace
 
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    bool changed = false;
+    for (const std::string& change : changes) changed |= NameOf(change) == NameOf(*entry);
+    if (!changed) environment.emplace_back(*entry);
+  }
+  for (const std::string& change : changes) {
+    if (change.find('=') != std::string::npos) environment.push_back(change);
+  }
+  return environment;
+}
+
 std::vector<char*> ExecPointers(std::vector<std::string>& strings) {
   std::vector<char*> pointers;
   for (std::string& s : strings) pointers.push_back(s.data());
@@ -94,7 +94,7 @@ std::vector<char*> ExecPointers(std::vector<std::string>& strings) {
 ChildProcess::ChildProcess(const ChildLaunch& launch) {
   if (launch.argv.empty()) return;
   std::vector<std::string> arguments = launch.argv;
-  std::vector<std::string> environment = ChildEnvironment(launch.environment_changes);
+  std::vector<std::string> environment = EnvironmentWith(launch.environment_changes);
   const std::vector<char*> argv = ExecPointers(arguments);
   const std::vector<char*> envp = ExecPointers(environment);
   const int dev_null = open("/dev/null", O_RDWR | O_CLOEXEC);

@@ -62,6 +62,9 @@ class ChildProcess {
   rusage usage_{};
 };
 
+// This process's environment with `changes` made, as ChildLaunch's.
+std::vector<std::string> EnvironmentWith(const std::vector<std::string>& changes);
+
 // The argument or environment list as exec wants it: pointers into
 // `strings`, ended by a null pointer. Made before fork, since the child may
 // not allocate.

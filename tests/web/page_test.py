@@ -6,6 +6,12 @@ records of the same moments; its own clock (each drawn frame's show time and
 performance.now, which the page keeps in window.zizivi97.frames) must give
 the show's durations; and nothing may go to the console or the network.
 
+Durations are measured so that a busy machine cannot bend them: a moment is
+timed by the show times of the frames drawn just before and just as it shows
+(a frame drawn late or not at all only widens that bracket), and the show's
+clock is held to page time by the frames drawn soonest after they were due,
+since drawing can be late but never early.
+
     page_test.py --page build-web/zizivi97.html --native build/app/zizivi97 [unittest args]
 """
 
@@ -108,12 +114,18 @@ class Browser:
     def watch_pixels(self, points):
         """From now on every drawn frame is kept with the colours at these
         points; the first frames drawn after the show has ended (the cursor
-        blinking) are kept whole, as PNG data URLs."""
+        blinking) are kept whole, as PNG data URLs; and the page time of every
+        animation frame, drawn or not, is kept in window.ticks."""
         self.script("""
             const points = arguments[0], endPictures = arguments[1];
             const canvas = document.getElementById('picture'), context = canvas.getContext('2d');
             window.watched = [];
             window.endFrames = [];
+            window.ticks = [];
+            (function tick(page_ms) {
+                window.ticks.push(page_ms);
+                requestAnimationFrame(tick);
+            })(performance.now());
             window.zizivi97.onframe = frame => {
                 window.watched.push({
                     show_ms: frame.show_ms, page_ms: frame.page_ms,
@@ -130,6 +142,9 @@ class Browser:
 
     def watched(self):
         return self.script("return window.watched")
+
+    def ticks(self):
+        return self.script("return window.ticks")
 
     def press(self, *keys):
         ActionChains(self.driver).send_keys(*keys).perform()
@@ -150,14 +165,34 @@ def decode_data_url(url):
 
 
 def falling_starts(watched, index):
-    """Page times at which the watched pixel's red comes on."""
-    starts, red_before = [], None
+    """The watched frames at which the watched pixel's red comes on, each
+    with the frame before it."""
+    starts, before = [], None
     for frame in watched:
-        red = frame["colours"][index][0] > 0
-        if red and red_before is False:
-            starts.append(frame["page_ms"])
-        red_before = red
+        if before is not None and frame["colours"][index][0] > 0 and before["colours"][index][0] == 0:
+            starts.append((before, frame))
+        before = frame
     return starts
+
+
+def bracket(starts, ends, count=1):
+    """What a span between two moments can have lasted, each moment given as
+    (last time before it, first time at it), divided by count."""
+    (start_before, start_at), (end_before, end_at) = starts, ends
+    return (end_before - start_at) / count, (end_at - start_before) / count
+
+
+def assert_within(test, value, span, delta, what):
+    low, high = span
+    test.assertTrue(low - delta <= value <= high + delta,
+                    f"{what}: {value} is not within {delta} of [{low:.1f}, {high:.1f}]")
+
+
+def earliest_draw(frames):
+    """The least page time minus show time among drawn frames: where the show's
+    clock stands against page time, since a frame is drawn once it is due,
+    never before."""
+    return min(frame["page_ms"] - frame["show_ms"] for frame in frames)
 
 
 class PageTest(unittest.TestCase):
@@ -182,31 +217,44 @@ class PageTest(unittest.TestCase):
             self.assertEqual(browser.script("return document.documentElement.dataset.exitCode"), "0")
 
             frames, watched, end_frames = browser.frames(), browser.watched(), browser.end_frames()
+            ticks = browser.ticks()
             self.assertEqual(browser.console_messages(), [])
 
         # The title's frame is the only one before the end of its hold; the
         # logo's first frame is the first after it to light the point.
         # The cursor blinks under the credits: on and off in turn, every
-        # half period (to a frame).
+        # half period (to the animation frame before each flip's drawing).
         pictures = [picture for _, picture in end_frames]
         cursor_on = pictures[0] == credits_final
         for index, picture in enumerate(pictures):
             expected = credits_final if (index % 2 == 0) == cursor_on else credits_hold
             self.assertTrue(picture == expected, f"end frame {index} is not the credits as recorded")
-        flips_ms = [page_ms for page_ms, _ in end_frames[1:]]
-        for earlier, later in zip(flips_ms, flips_ms[1:]):
-            self.assertAlmostEqual(later - earlier, CURSOR_BLINK_HALF_PERIOD_MS, delta=20)
+        flips = [(max(tick for tick in ticks if tick < page_ms), page_ms) for page_ms, _ in end_frames[1:]]
+        for earlier, later in zip(flips, flips[1:]):
+            assert_within(self, CURSOR_BLINK_HALF_PERIOD_MS, bracket(earlier, later), 1,
+                          "a half period of the cursor's blink")
 
-        first_frame_ms = frames[0]["page_ms"]
-        logo_ms = next(frame["page_ms"] for frame in watched
-                       if frame["show_ms"] > frames[0]["show_ms"] and any(frame["colours"][0][:3]))
-        act1_ms = logo_ms - first_frame_ms
-        starts = falling_starts(watched, 0)[:TIMED_CYCLES + 1]
-        cycle_ms = (starts[-1] - starts[0]) / TIMED_CYCLES
-        print(f"first frame {first_frame_ms:.1f} ms after opening; act 1 {act1_ms:.1f} ms; "
-              f"ripple cycle {cycle_ms:.1f} ms (mean of {TIMED_CYCLES}); {len(frames)} frames drawn")
-        self.assertAlmostEqual(act1_ms, ACT1_MS, delta=ACT1_MS / 100)
-        self.assertAlmostEqual(cycle_ms, CYCLE_MS, delta=CYCLE_MS / 100)
+        first = frames[0]
+        logo_at = next(index for index, frame in enumerate(watched)
+                       if frame["show_ms"] > first["show_ms"] and any(frame["colours"][0][:3]))
+        act1 = bracket((first["show_ms"], first["show_ms"]),
+                       (watched[logo_at - 1]["show_ms"], watched[logo_at]["show_ms"]))
+        starts = [(before["show_ms"], at["show_ms"])
+                  for before, at in falling_starts(watched, 0)[:TIMED_CYCLES + 1]]
+        cycle = bracket(starts[0], starts[-1], TIMED_CYCLES)
+        # The show's clock against page time, in act 1 and in the last timed
+        # cycle: it must neither run fast or slow nor stand still.
+        last_cycle_start = starts[-2][1]
+        drift_ms = (earliest_draw([frame for frame in watched
+                                   if last_cycle_start <= frame["show_ms"] <= starts[-1][1]])
+                    - earliest_draw([frame for frame in frames if frame["show_ms"] <= act1[1]]))
+        print(f"first frame {first['page_ms']:.1f} ms after opening; act 1 {act1[0]:.1f} to "
+              f"{act1[1]:.1f} ms; ripple cycle {cycle[0]:.1f} to {cycle[1]:.1f} ms (mean of "
+              f"{TIMED_CYCLES}); show clock {drift_ms:+.1f} ms off page time by the last cycle; "
+              f"{len(frames)} frames drawn")
+        assert_within(self, ACT1_MS, act1, ACT1_MS / 100, "act 1")
+        assert_within(self, CYCLE_MS, cycle, CYCLE_MS / 100, "the ripple cycle")
+        self.assertAlmostEqual(drift_ms, 0, delta=ACT1_MS / 100)
 
     def test_click_or_tap_ends_the_logo(self):
         credits_hold = native_still(NO_KEY_MS + CREDITS_HOLD_MS // 2, key_at_ms=NO_KEY_MS)

@@ -252,7 +252,7 @@ void ShowInPty::ReadTerminal() {
       std::this_thread::sleep_for(10ms);
       continue;
     }
-    if (*got > 0) Received({bytes.data(), *got});
+    if (*got > 0) Received({bytes.data(), *got}, std::chrono::steady_clock::now());
   }
 }
 
@@ -273,7 +273,7 @@ void ShowInPty::ReadWhatIsLeft() {
   for (;;) {
     const std::optional<std::size_t> got = terminal_.Read(bytes, 100ms);
     if (!got || *got == 0) break;
-    Received({bytes, *got});
+    Received({bytes, *got}, std::chrono::steady_clock::now());
   }
   // Answers still due reach the shell.
   while (const auto next_ns = TypeDueAnswers()) {
@@ -281,7 +281,9 @@ void ShowInPty::ReadWhatIsLeft() {
   }
 }
 
-void ShowInPty::Received(std::string_view bytes) {
+// Stamped as read, before the emulator takes the bytes: drawing a large
+// frame into it is the test's time, not the program's.
+void ShowInPty::Received(std::string_view bytes, std::chrono::steady_clock::time_point arrived_at) {
   std::lock_guard lock(mutex_);
   console_.Feed(bytes);
   Answer(console_.screen().TakeAnswers());
@@ -296,9 +298,7 @@ void ShowInPty::Received(std::string_view bytes) {
     look_from = at;
     ++marks_read_;
   }
-  if (watched_ && !watched_seen_at_ && watched_(console_.screen())) {
-    watched_seen_at_ = std::chrono::steady_clock::now();
-  }
+  if (watched_ && !watched_seen_at_ && watched_(console_.screen())) watched_seen_at_ = arrived_at;
 }
 
 // Called with the mutex held.

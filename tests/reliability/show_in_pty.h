@@ -130,7 +130,7 @@ class ShowInPty {
   void ReadTerminal();
   void StopReader();
   void ReadWhatIsLeft();
-  void Received(std::string_view bytes);
+  void Received(std::string_view bytes, std::chrono::steady_clock::time_point arrived_at);
   void Answer(std::string_view answers);
   // Types the answers now due; when the next one is due, if any (on the
   // program's clock).

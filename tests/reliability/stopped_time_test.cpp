@@ -17,6 +17,7 @@
 
 #include "screen/cp437.h"
 #include "show/show.h"
+#include "terminal/terminal_session.h"
 #include "tests/reliability/show_in_pty.h"
 #include "tests/support/virtual_console.h"
 
@@ -30,6 +31,10 @@ constexpr auto kLimit = 30s;
 // One frame at 60 a second, and what a loaded machine adds to reading the
 // terminal: the fault this guards against is seconds, not milliseconds.
 constexpr int64_t kToleranceMs = 17 + 25;
+// A stop from outside is seen only at the resume, so the show takes up to
+// the wait then in progress from what was left: that much earlier is what
+// the program means, not an error of the measurement.
+constexpr int64_t kOutsideStopTakesMs = TerminalSession::kLongestWaitNs / 1'000'000;
 
 using GlyphAt = std::function<char32_t(int column, int row)>;
 
@@ -134,7 +139,11 @@ TEST_P(StoppedTime, WhatWasLeftWhenStoppedIsLeftAfterFg) {
   const auto resumed_at = show.WaitForScreenAt(OnTerminal(stop.seen), kLimit);
   const auto next_at = show.WaitForScreenAt(OnTerminal(stop.next), kLimit);
   ASSERT_TRUE(resumed_at && next_at);
-  EXPECT_NEAR(MsBetween(*resumed_at, *next_at), left_ms, kToleranceMs);
+  const int64_t taken_ms = stop.from_outside ? kOutsideStopTakesMs : 0;
+  EXPECT_GE(MsBetween(*resumed_at, *next_at), left_ms - taken_ms - kToleranceMs);
+  EXPECT_LE(MsBetween(*resumed_at, *next_at), left_ms + kToleranceMs);
+  std::printf("TIDY delta %lld\n",
+              static_cast<long long>(MsBetween(*resumed_at, *next_at) - left_ms));
 
   if (!stop.key_during_title) show.Type("x");
   EXPECT_EQ(show.WaitForJob(kLimit), JobEvent::kEnded);

@@ -56,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RippleValues,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct KeyCase {
-  const char* name;
-  ShowTimeMs key_at_ms;
-  int cycles;
+  const char* name = "";
+  ShowTimeMs key_at_ms = 0;
+  int cycles = 0;
 };
 
 class RippleKey : public ::testing::TestWithParam<KeyCase> {};
@@ -73,19 +73,21 @@ TEST_P(RippleKey, EndsOnlyAtTheEndOfACycleAndLeavesTheKeyWaiting) {
   EXPECT_EQ(vc.console.ReadKey(), 'x');
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RippleKey,
-                         ::testing::Values(KeyCase{"already_waiting", 0, 1},
-                                           KeyCase{"mid_first_cycle", 300, 1},
-                                           KeyCase{"as_the_first_cycle_ends", kCycleMs, 1},
-                                           KeyCase{"just_after_the_first_cycle", kCycleMs + 1, 2},
-                                           KeyCase{"mid_third_cycle", 2 * kCycleMs + 400, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, RippleKey,
+    ::testing::Values(
+        KeyCase{.name = "already_waiting", .key_at_ms = 0, .cycles = 1},
+        KeyCase{.name = "mid_first_cycle", .key_at_ms = 300, .cycles = 1},
+        KeyCase{.name = "as_the_first_cycle_ends", .key_at_ms = kCycleMs, .cycles = 1},
+        KeyCase{.name = "just_after_the_first_cycle", .key_at_ms = kCycleMs + 1, .cycles = 2},
+        KeyCase{.name = "mid_third_cycle", .key_at_ms = 2 * kCycleMs + 400, .cycles = 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct LimitCase {
-  const char* name;
-  std::optional<ShowTimeMs> key_at_ms;  // none: no key at all
-  int most_cycles;
-  int cycles;
+  const char* name = "";
+  std::optional<ShowTimeMs> key_at_ms = {};  // none: no key at all
+  int most_cycles = 0;
+  int cycles = 0;
 };
 
 class RippleLimit : public ::testing::TestWithParam<LimitCase> {};
@@ -102,14 +104,28 @@ TEST_P(RippleLimit, EndsAfterTheMostCyclesUnlessAKeyEndsItSooner) {
       << "a key that came is left waiting";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RippleLimit,
-    ::testing::Values(LimitCase{"no_key_one_cycle", std::nullopt, 1, 1},
-                      LimitCase{"no_key_many_cycles", std::nullopt, 24, 24},
-                      LimitCase{"key_in_the_second_of_five", kCycleMs + 1, 5, 2},
-                      LimitCase{"key_in_the_last_cycle", 4 * kCycleMs + 1, 5, 5},
-                      LimitCase{"key_after_the_last_cycle", 5 * kCycleMs + 1, 5, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RippleLimit,
+                         ::testing::Values(LimitCase{.name = "no_key_one_cycle",
+                                                     .key_at_ms = std::nullopt,
+                                                     .most_cycles = 1,
+                                                     .cycles = 1},
+                                           LimitCase{.name = "no_key_many_cycles",
+                                                     .key_at_ms = std::nullopt,
+                                                     .most_cycles = 24,
+                                                     .cycles = 24},
+                                           LimitCase{.name = "key_in_the_second_of_five",
+                                                     .key_at_ms = kCycleMs + 1,
+                                                     .most_cycles = 5,
+                                                     .cycles = 2},
+                                           LimitCase{.name = "key_in_the_last_cycle",
+                                                     .key_at_ms = 4 * kCycleMs + 1,
+                                                     .most_cycles = 5,
+                                                     .cycles = 5},
+                                           LimitCase{.name = "key_after_the_last_cycle",
+                                                     .key_at_ms = 5 * kCycleMs + 1,
+                                                     .most_cycles = 5,
+                                                     .cycles = 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zizivi

@@ -23,10 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FullDiskCase {
-  const char* name;
-  const char* target;
-  bool filled_before;       // no room from the start, or running out midway
-  const char* old_content;  // an older recording already there, or ""
+  const char* name = "";
+  const char* target = "";
+  bool filled_before = false;    // no room from the start, or running out midway
+  const char* old_content = "";  // an older recording already there, or ""
 };
 void PrintTo(const FullDiskCase& c, std::ostream* out) {
   *out << c.name;
@@ -92,15 +92,34 @@ TEST_P(FullDisk, SaysSoExitsWithOneAndLeavesTheDiskAsItWas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tmpfs, FullDisk,
-    ::testing::Values(FullDiskCase{"StillOnAFullDisk", "still.png", true, ""},
-                      FullDiskCase{"CastRunsOutOfRoom", "show.cast", false, ""},
-                      FullDiskCase{"GifRunsOutOfRoomOverAnOlderOne", "show.gif", false, "older\n"},
-                      FullDiskCase{"CastOnAFullDiskOverAnOlderOne", "show.cast", true, "older\n"},
-                      FullDiskCase{"Mp4RunsOutOfRoom", "show.mp4", false, ""},
-                      FullDiskCase{"WebmOnAFullDiskOverAnOlderOne", "show.webm", true, "older\n"}),
-    [](const ::testing::TestParamInfo<FullDiskCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tmpfs, FullDisk,
+                         ::testing::Values(FullDiskCase{.name = "StillOnAFullDisk",
+                                                        .target = "still.png",
+                                                        .filled_before = true,
+                                                        .old_content = ""},
+                                           FullDiskCase{.name = "CastRunsOutOfRoom",
+                                                        .target = "show.cast",
+                                                        .filled_before = false,
+                                                        .old_content = ""},
+                                           FullDiskCase{.name = "GifRunsOutOfRoomOverAnOlderOne",
+                                                        .target = "show.gif",
+                                                        .filled_before = false,
+                                                        .old_content = "older\n"},
+                                           FullDiskCase{.name = "CastOnAFullDiskOverAnOlderOne",
+                                                        .target = "show.cast",
+                                                        .filled_before = true,
+                                                        .old_content = "older\n"},
+                                           FullDiskCase{.name = "Mp4RunsOutOfRoom",
+                                                        .target = "show.mp4",
+                                                        .filled_before = false,
+                                                        .old_content = ""},
+                                           FullDiskCase{.name = "WebmOnAFullDiskOverAnOlderOne",
+                                                        .target = "show.webm",
+                                                        .filled_before = true,
+                                                        .old_content = "older\n"}),
+                         [](const ::testing::TestParamInfo<FullDiskCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace zizivi::testing

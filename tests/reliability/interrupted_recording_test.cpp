@@ -27,10 +27,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 struct Interruption {
-  const char* name;
-  int signal_number;
-  const char* target;
-  const char* older_recording;  // already there, or ""
+  const char* name = "";
+  int signal_number = 0;
+  const char* target = "";
+  const char* older_recording = "";  // already there, or ""
   // A video is encoded in memory and written at the end: the temporary file
   // stays empty while the show is recorded.
   bool written_at_end = false;
@@ -118,23 +118,61 @@ TEST_F(RecordingFolder, KilledOutrightLeavesATemporaryTheNextRecordingRemoves) {
   EXPECT_EQ(Entries(folder_.path()), std::vector<std::string>{"still.png"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, InterruptedRecording,
-    ::testing::Values(Interruption{"CtrlC", SIGINT, "show.gif", ""},
-                      Interruption{"Terminated", SIGTERM, "show.cast", ""},
-                      Interruption{"TerminalClosed", SIGHUP, "show.gif", "older\n"},
-                      Interruption{"Quit", SIGQUIT, "show.cast", "older\n"},
-                      // Every other signal whose default ends the program.
-                      Interruption{"Abort", SIGABRT, "show.gif", "older\n"},
-                      Interruption{"BrokenPipe", SIGPIPE, "show.cast", ""},
-                      Interruption{"BadSystemCall", SIGSYS, "show.gif", ""},
-                      Interruption{"SegmentationFault", SIGSEGV, "show.gif", ""},
-                      Interruption{"PowerFailure", SIGPWR, "show.cast", ""},
-                      Interruption{"RealtimeSignal", SIGRTMIN + 3, "show.gif", ""},
-                      Interruption{"CtrlCDuringAVideo", SIGINT, "show.mp4", "", true},
-                      Interruption{"TerminatedDuringAVideo", SIGTERM, "show.webm", "older\n",
-                                   true}),
-    [](const ::testing::TestParamInfo<Interruption>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRecording,
+                         ::testing::Values(Interruption{.name = "CtrlC",
+                                                        .signal_number = SIGINT,
+                                                        .target = "show.gif",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "Terminated",
+                                                        .signal_number = SIGTERM,
+                                                        .target = "show.cast",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "TerminalClosed",
+                                                        .signal_number = SIGHUP,
+                                                        .target = "show.gif",
+                                                        .older_recording = "older\n"},
+                                           Interruption{.name = "Quit",
+                                                        .signal_number = SIGQUIT,
+                                                        .target = "show.cast",
+                                                        .older_recording = "older\n"},
+                                           // Every other signal whose default ends the program.
+                                           Interruption{.name = "Abort",
+                                                        .signal_number = SIGABRT,
+                                                        .target = "show.gif",
+                                                        .older_recording = "older\n"},
+                                           Interruption{.name = "BrokenPipe",
+                                                        .signal_number = SIGPIPE,
+                                                        .target = "show.cast",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "BadSystemCall",
+                                                        .signal_number = SIGSYS,
+                                                        .target = "show.gif",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "SegmentationFault",
+                                                        .signal_number = SIGSEGV,
+                                                        .target = "show.gif",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "PowerFailure",
+                                                        .signal_number = SIGPWR,
+                                                        .target = "show.cast",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "RealtimeSignal",
+                                                        .signal_number = SIGRTMIN + 3,
+                                                        .target = "show.gif",
+                                                        .older_recording = ""},
+                                           Interruption{.name = "CtrlCDuringAVideo",
+                                                        .signal_number = SIGINT,
+                                                        .target = "show.mp4",
+                                                        .older_recording = "",
+                                                        .written_at_end = true},
+                                           Interruption{.name = "TerminatedDuringAVideo",
+                                                        .signal_number = SIGTERM,
+                                                        .target = "show.webm",
+                                                        .older_recording = "older\n",
+                                                        .written_at_end = true}),
+                         [](const ::testing::TestParamInfo<Interruption>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace zizivi::testing

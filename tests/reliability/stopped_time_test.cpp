@@ -86,12 +86,12 @@ int64_t MsBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 struct StopCase {
-  const char* name;
-  Moment seen;                // the moment the stop is timed from
-  Moment next;                // the moment that must come as late as the stop lasted
-  int64_t stop_after_ms;      // after `seen`
-  bool key_during_title;      // the logo then runs one cycle
-  bool from_outside = false;  // kill -STOP, which no handler sees; else Ctrl-Z
+  const char* name = "";
+  Moment seen = nullptr;          // the moment the stop is timed from
+  Moment next = nullptr;          // the moment that must come as late as the stop lasted
+  int64_t stop_after_ms = 0;      // after `seen`
+  bool key_during_title = false;  // the logo then runs one cycle
+  bool from_outside = false;      // kill -STOP, which no handler sees; else Ctrl-Z
 };
 void PrintTo(const StopCase& c, std::ostream* out) {
   *out << c.name;
@@ -150,13 +150,24 @@ TEST_P(StoppedTime, WhatWasLeftWhenStoppedIsLeftAfterFg) {
   EXPECT_EQ(show.status(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealPty, StoppedTime,
-    ::testing::Values(StopCase{"DuringTheTitleHold", &ShowsTitle, &ShowsLogo, 1500, false},
-                      StopCase{"DuringTheRipple", &ShowsLogo, &ShowsCredits, 250, true},
-                      StopCase{"SigstopDuringTheTitleHold", &ShowsTitle, &ShowsLogo, 1500, false,
-                               true}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(RealPty, StoppedTime,
+                         ::testing::Values(StopCase{.name = "DuringTheTitleHold",
+                                                    .seen = &ShowsTitle,
+                                                    .next = &ShowsLogo,
+                                                    .stop_after_ms = 1500,
+                                                    .key_during_title = false},
+                                           StopCase{.name = "DuringTheRipple",
+                                                    .seen = &ShowsLogo,
+                                                    .next = &ShowsCredits,
+                                                    .stop_after_ms = 250,
+                                                    .key_during_title = true},
+                                           StopCase{.name = "SigstopDuringTheTitleHold",
+                                                    .seen = &ShowsTitle,
+                                                    .next = &ShowsLogo,
+                                                    .stop_after_ms = 1500,
+                                                    .key_during_title = false,
+                                                    .from_outside = true}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace zizivi::testing

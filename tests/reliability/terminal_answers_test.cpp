@@ -132,10 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
 // a question after every frame): every answer is read before the terminal
 // is given back, and Ctrl-Z leaves none for the shell that runs `fg`.
 struct EndingCase {
-  const char* name;
-  void (*end)(ShowInPty&);
-  int status;
-  int delay_ms;
+  const char* name = "";
+  void (*end)(ShowInPty&) = nullptr;
+  int status = 0;
+  int delay_ms = 0;
 };
 void PrintTo(const EndingCase& c, std::ostream* out) {
   *out << c.name;
@@ -198,21 +198,42 @@ constexpr int kLocalMs = 30;
 
 INSTANTIATE_TEST_SUITE_P(
     RealPty, AnswersAtTheEnd,
-    ::testing::Values(EndingCase{"Credits", &KeyThenCredits, 0, kLocalMs},
-                      EndingCase{"CreditsOnASlowLine", &KeyThenCredits, 0, 300},
-                      EndingCase{"AltBracketThenCredits", &AltKey<'['>, 0, kLocalMs},
-                      EndingCase{"AltOThenCredits", &AltKey<'O'>, 0, kLocalMs},
-                      EndingCase{"CtrlC", &CtrlC, 255, kLocalMs},
-                      EndingCase{"CtrlCOnASlowLine", &CtrlC, 255, 300},
-                      EndingCase{"CtrlCTwice", &CtrlCTwice, 255, kLocalMs},
-                      EndingCase{"CtrlZThenFg", &CtrlZThenFg, 0, kLocalMs},
-                      EndingCase{"CtrlZThenFgOnASlowLine", &CtrlZThenFg, 0, 300},
-                      EndingCase{"Terminated", &Signal<SIGTERM>, kSignalled + SIGTERM, kLocalMs},
-                      EndingCase{"TerminatedOnASlowLine", &Signal<SIGTERM>, kSignalled + SIGTERM,
-                                 300},
-                      EndingCase{"HungUp", &Signal<SIGHUP>, kSignalled + SIGHUP, kLocalMs},
-                      EndingCase{"Quit", &Signal<SIGQUIT>, kSignalled + SIGQUIT, kLocalMs},
-                      EndingCase{"UserSignal", &Signal<SIGUSR1>, kSignalled + SIGUSR1, kLocalMs}),
+    ::testing::Values(
+        EndingCase{.name = "Credits", .end = &KeyThenCredits, .status = 0, .delay_ms = kLocalMs},
+        EndingCase{
+            .name = "CreditsOnASlowLine", .end = &KeyThenCredits, .status = 0, .delay_ms = 300},
+        EndingCase{.name = "AltBracketThenCredits",
+                   .end = &AltKey<'['>,
+                   .status = 0,
+                   .delay_ms = kLocalMs},
+        EndingCase{
+            .name = "AltOThenCredits", .end = &AltKey<'O'>, .status = 0, .delay_ms = kLocalMs},
+        EndingCase{.name = "CtrlC", .end = &CtrlC, .status = 255, .delay_ms = kLocalMs},
+        EndingCase{.name = "CtrlCOnASlowLine", .end = &CtrlC, .status = 255, .delay_ms = 300},
+        EndingCase{.name = "CtrlCTwice", .end = &CtrlCTwice, .status = 255, .delay_ms = kLocalMs},
+        EndingCase{.name = "CtrlZThenFg", .end = &CtrlZThenFg, .status = 0, .delay_ms = kLocalMs},
+        EndingCase{
+            .name = "CtrlZThenFgOnASlowLine", .end = &CtrlZThenFg, .status = 0, .delay_ms = 300},
+        EndingCase{.name = "Terminated",
+                   .end = &Signal<SIGTERM>,
+                   .status = kSignalled + SIGTERM,
+                   .delay_ms = kLocalMs},
+        EndingCase{.name = "TerminatedOnASlowLine",
+                   .end = &Signal<SIGTERM>,
+                   .status = kSignalled + SIGTERM,
+                   .delay_ms = 300},
+        EndingCase{.name = "HungUp",
+                   .end = &Signal<SIGHUP>,
+                   .status = kSignalled + SIGHUP,
+                   .delay_ms = kLocalMs},
+        EndingCase{.name = "Quit",
+                   .end = &Signal<SIGQUIT>,
+                   .status = kSignalled + SIGQUIT,
+                   .delay_ms = kLocalMs},
+        EndingCase{.name = "UserSignal",
+                   .end = &Signal<SIGUSR1>,
+                   .status = kSignalled + SIGUSR1,
+                   .delay_ms = kLocalMs}),
     [](const auto& info) { return info.param.name; });
 
 // Told TERM=xterm and no COLORTERM, as Debian's xterm and ssh tell it, the
@@ -252,12 +273,20 @@ void KeyDuringTheLogo(ShowInPty& show) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealPty, QuestionsBeforeTheShow,
-    ::testing::Values(EndingCase{"Credits", &KeyDuringTheLogo, 0, kLocalMs},
-                      EndingCase{"CreditsOnASlowLine", &KeyDuringTheLogo, 0, 800},
-                      EndingCase{"CtrlC", &CtrlC, 255, 800},
-                      EndingCase{"CtrlZThenFg", &CtrlZThenFgThenKey, 0, 800},
-                      EndingCase{"Terminated", &Signal<SIGTERM>, kSignalled + SIGTERM, 800},
-                      EndingCase{"HungUp", &Signal<SIGHUP>, kSignalled + SIGHUP, 800}),
+    ::testing::Values(
+        EndingCase{.name = "Credits", .end = &KeyDuringTheLogo, .status = 0, .delay_ms = kLocalMs},
+        EndingCase{
+            .name = "CreditsOnASlowLine", .end = &KeyDuringTheLogo, .status = 0, .delay_ms = 800},
+        EndingCase{.name = "CtrlC", .end = &CtrlC, .status = 255, .delay_ms = 800},
+        EndingCase{.name = "CtrlZThenFg", .end = &CtrlZThenFgThenKey, .status = 0, .delay_ms = 800},
+        EndingCase{.name = "Terminated",
+                   .end = &Signal<SIGTERM>,
+                   .status = kSignalled + SIGTERM,
+                   .delay_ms = 800},
+        EndingCase{.name = "HungUp",
+                   .end = &Signal<SIGHUP>,
+                   .status = kSignalled + SIGHUP,
+                   .delay_ms = 800}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

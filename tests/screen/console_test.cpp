@@ -17,10 +17,10 @@ using testing::RowText;
 using testing::VirtualConsole;
 
 struct AttributeCase {
-  uint8_t start;
-  bool ink;  // SetInk, else SetPaper
-  uint8_t colour;
-  uint8_t expected;
+  uint8_t start = 0;
+  bool ink = false;  // SetInk, else SetPaper
+  uint8_t colour = 0;
+  uint8_t expected = 0;
   friend void PrintTo(const AttributeCase& c, std::ostream* out) {
     *out << (c.ink ? "SetInk(" : "SetPaper(") << int{c.colour} << ") on " << int{c.start};
   }
@@ -44,15 +44,27 @@ TEST_P(ConsoleAttribute, InkAndPaperKeepTheOtherBits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConsoleAttribute,
-    ::testing::Values(AttributeCase{0x07, true, 14, 0x0E},    // yellow on black
-                      AttributeCase{0x07, true, 0, 0x00},     // black on black
-                      AttributeCase{0x47, true, 9, 0x49},     // the paper stays
-                      AttributeCase{0x07, true, 0x1E, 0x8E},  // high bits: blink + low nibble
-                      AttributeCase{0x07, true, 0xFF, 0x8F},
-                      AttributeCase{0x8E, true, 3, 0x03},      // a plain colour clears blink
-                      AttributeCase{0x0E, false, 4, 0x4E},     // paper red
-                      AttributeCase{0x8E, false, 0x0F, 0xFE},  // paper takes 3 bits, blink kept
-                      AttributeCase{0x4E, false, 0, 0x0E}));
+    ::testing::Values(
+        AttributeCase{
+            .start = 0x07, .ink = true, .colour = 14, .expected = 0x0E},  // yellow on black
+        AttributeCase{.start = 0x07, .ink = true, .colour = 0, .expected = 0x00},  // black on black
+        AttributeCase{
+            .start = 0x47, .ink = true, .colour = 9, .expected = 0x49},  // the paper stays
+        AttributeCase{.start = 0x07,
+                      .ink = true,
+                      .colour = 0x1E,
+                      .expected = 0x8E},  // high bits: blink + low nibble
+        AttributeCase{.start = 0x07, .ink = true, .colour = 0xFF, .expected = 0x8F},
+        AttributeCase{.start = 0x8E,
+                      .ink = true,
+                      .colour = 3,
+                      .expected = 0x03},  // a plain colour clears blink
+        AttributeCase{.start = 0x0E, .ink = false, .colour = 4, .expected = 0x4E},  // paper red
+        AttributeCase{.start = 0x8E,
+                      .ink = false,
+                      .colour = 0x0F,
+                      .expected = 0xFE},  // paper takes 3 bits, blink kept
+        AttributeCase{.start = 0x4E, .ink = false, .colour = 0, .expected = 0x0E}));
 
 TEST(ConsoleWriting, WriteAtMovesSetsInkWritesAndLeavesTheCursorAfterTheText) {
   VirtualConsole vc;

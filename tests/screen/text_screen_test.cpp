@@ -77,9 +77,9 @@ TEST(TextScreenWriting, LineFeedOnRow25Scrolls) {
 }
 
 struct CursorMoveCase {
-  int column;
-  int row;
-  bool moves;
+  int column = 0;
+  int row = 0;
+  bool moves = false;
   friend void PrintTo(const CursorMoveCase& c, std::ostream* out) {
     *out << "(" << c.column << ", " << c.row << ")";
   }
@@ -96,13 +96,17 @@ TEST_P(TextScreenCursorMove, OnlyPositionsOnTheScreenAreTaken) {
   EXPECT_EQ(screen.cursor(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextScreenCursorMove,
-    ::testing::Values(CursorMoveCase{0, 5, false}, CursorMoveCase{81, 5, false},
-                      CursorMoveCase{5, 0, false}, CursorMoveCase{5, 26, false},
-                      CursorMoveCase{255, 255, false}, CursorMoveCase{1, 1, true},
-                      CursorMoveCase{80, 25, true}, CursorMoveCase{80, 1, true},
-                      CursorMoveCase{1, 25, true}));
+INSTANTIATE_TEST_SUITE_P(Table, TextScreenCursorMove,
+                         ::testing::Values(CursorMoveCase{.column = 0, .row = 5, .moves = false},
+                                           CursorMoveCase{.column = 81, .row = 5, .moves = false},
+                                           CursorMoveCase{.column = 5, .row = 0, .moves = false},
+                                           CursorMoveCase{.column = 5, .row = 26, .moves = false},
+                                           CursorMoveCase{
+                                               .column = 255, .row = 255, .moves = false},
+                                           CursorMoveCase{.column = 1, .row = 1, .moves = true},
+                                           CursorMoveCase{.column = 80, .row = 25, .moves = true},
+                                           CursorMoveCase{.column = 80, .row = 1, .moves = true},
+                                           CursorMoveCase{.column = 1, .row = 25, .moves = true}));
 
 TEST(TextScreenModes, ClearUsesTheWriteAttributeAndResetUsesGreyOnBlack) {
   TextScreen screen;

@@ -9,10 +9,10 @@ namespace zizivi {
 namespace {
 
 struct DecodeCase {
-  const char* name;
-  std::string_view bytes;
-  char32_t value;
-  std::size_t length;  // 0: not UTF-8
+  const char* name = "";
+  std::string_view bytes = {};
+  char32_t value = 0;
+  std::size_t length = 0;  // 0: not UTF-8
 };
 void PrintTo(const DecodeCase& c, std::ostream* out) {
   *out << c.name;
@@ -31,21 +31,29 @@ TEST_P(Utf8Decode, TakesTheShortestFormOfAScalarValueOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Decode,
-    ::testing::Values(DecodeCase{"Ascii", "A-", U'A', 1}, DecodeCase{"Nul", {"\0", 1}, 0, 1},
-                      DecodeCase{"TwoBytes", "\xC2\xB7", U'·', 2},
-                      DecodeCase{"ThreeBytes", "\xE2\x96\x88", U'█', 3},
-                      DecodeCase{"FourBytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4},
-                      DecodeCase{"Largest", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
-                      DecodeCase{"StrayContinuation", "\x80", 0, 0},
-                      DecodeCase{"OverlongTwo", "\xC0\xAF", 0, 0},
-                      DecodeCase{"OverlongThree", "\xE0\x80\xAF", 0, 0},
-                      DecodeCase{"OverlongFour", "\xF0\x80\x80\xAF", 0, 0},
-                      DecodeCase{"Surrogate", "\xED\xA0\x80", 0, 0},
-                      DecodeCase{"BeyondTheLargest", "\xF4\x90\x80\x80", 0, 0},
-                      DecodeCase{"LeadBeyondF4", "\xF5\x80\x80\x80", 0, 0},
-                      DecodeCase{"CutShort", "\xE2\x96", 0, 0},
-                      DecodeCase{"ContinuationMissing", "\xE2\x41\x88", 0, 0},
-                      DecodeCase{"LastContinuationMissing", "\xF0\x9F\x98\x41", 0, 0}),
+    ::testing::Values(
+        DecodeCase{.name = "Ascii", .bytes = "A-", .value = U'A', .length = 1},
+        DecodeCase{.name = "Nul", .bytes = {"\0", 1}, .value = 0, .length = 1},
+        DecodeCase{.name = "TwoBytes", .bytes = "\xC2\xB7", .value = U'·', .length = 2},
+        DecodeCase{.name = "ThreeBytes", .bytes = "\xE2\x96\x88", .value = U'█', .length = 3},
+        DecodeCase{
+            .name = "FourBytes", .bytes = "\xF0\x9F\x98\x80", .value = U'\U0001F600', .length = 4},
+        DecodeCase{
+            .name = "Largest", .bytes = "\xF4\x8F\xBF\xBF", .value = U'\U0010FFFF', .length = 4},
+        DecodeCase{.name = "StrayContinuation", .bytes = "\x80", .value = 0, .length = 0},
+        DecodeCase{.name = "OverlongTwo", .bytes = "\xC0\xAF", .value = 0, .length = 0},
+        DecodeCase{.name = "OverlongThree", .bytes = "\xE0\x80\xAF", .value = 0, .length = 0},
+        DecodeCase{.name = "OverlongFour", .bytes = "\xF0\x80\x80\xAF", .value = 0, .length = 0},
+        DecodeCase{.name = "Surrogate", .bytes = "\xED\xA0\x80", .value = 0, .length = 0},
+        DecodeCase{
+            .name = "BeyondTheLargest", .bytes = "\xF4\x90\x80\x80", .value = 0, .length = 0},
+        DecodeCase{.name = "LeadBeyondF4", .bytes = "\xF5\x80\x80\x80", .value = 0, .length = 0},
+        DecodeCase{.name = "CutShort", .bytes = "\xE2\x96", .value = 0, .length = 0},
+        DecodeCase{.name = "ContinuationMissing", .bytes = "\xE2\x41\x88", .value = 0, .length = 0},
+        DecodeCase{.name = "LastContinuationMissing",
+                   .bytes = "\xF0\x9F\x98\x41",
+                   .value = 0,
+                   .length = 0}),
     [](const ::testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
 
 TEST(PrintableText, ControlsAndBytesThatAreNotUtf8BecomeQuestionMarks) {

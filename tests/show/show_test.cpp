@@ -46,9 +46,9 @@ TEST(TitleSequence, HoldsThePictureThenHalfASecondOfBlackThenSwitchesOff) {
 }
 
 struct KeyTimingCase {
-  const char* name;
-  ShowTimeMs key_after_act1_ms;  // negative: during act 1
-  int ripple_cycles;
+  const char* name = "";
+  ShowTimeMs key_after_act1_ms = 0;  // negative: during act 1
+  int ripple_cycles = 0;
   friend void PrintTo(const KeyTimingCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -62,14 +62,17 @@ TEST_P(ShowKeyTiming, Act2EndsAtTheEndOfTheCycleInWhichTheKeyCame) {
   EXPECT_FALSE(vc.console.KeyPressed()) << "the key was not consumed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShowKeyTiming,
-                         ::testing::Values(KeyTimingCase{"before_the_show", -100000, 1},
-                                           KeyTimingCase{"during_act_1", -3000, 1},
-                                           KeyTimingCase{"at_the_start_of_act_2", 0, 1},
-                                           KeyTimingCase{"mid_first_cycle", 300, 1},
-                                           KeyTimingCase{"mid_third_cycle", 2 * kRippleCycleMs + 1,
-                                                         3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowKeyTiming,
+    ::testing::Values(
+        KeyTimingCase{.name = "before_the_show", .key_after_act1_ms = -100000, .ripple_cycles = 1},
+        KeyTimingCase{.name = "during_act_1", .key_after_act1_ms = -3000, .ripple_cycles = 1},
+        KeyTimingCase{.name = "at_the_start_of_act_2", .key_after_act1_ms = 0, .ripple_cycles = 1},
+        KeyTimingCase{.name = "mid_first_cycle", .key_after_act1_ms = 300, .ripple_cycles = 1},
+        KeyTimingCase{.name = "mid_third_cycle",
+                      .key_after_act1_ms = 2 * kRippleCycleMs + 1,
+                      .ripple_cycles = 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Show, EndsWithTheCursorVisibleAtColumn1Row23) {
   VirtualConsole vc({KeyAt(0)});
@@ -238,9 +241,9 @@ TEST(ShowLoop, PlaysTheExactShowRoundAfterRoundWithNoKey) {
 }
 
 struct LoopKeyCase {
-  const char* name;
-  ShowTimeMs key_at_ms;
-  ShowTimeMs second_round_ms;  // when the next title comes
+  const char* name = "";
+  ShowTimeMs key_at_ms = 0;
+  ShowTimeMs second_round_ms = 0;  // when the next title comes
   friend void PrintTo(const LoopKeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -265,11 +268,16 @@ TEST_P(ShowLoopKey, EndsTheLogoOfItsRoundOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ShowLoopKey,
-    ::testing::Values(LoopKeyCase{"during_the_title", 2000,
-                                  kLoopRoundMs - kLoopLogoMs + kRippleCycleMs},
-                      LoopKeyCase{"mid_the_third_cycle", kAct1Ms + 2 * kRippleCycleMs + 5,
-                                  kLoopRoundMs - kLoopLogoMs + 3 * kRippleCycleMs},
-                      LoopKeyCase{"in_the_last_cycle", kAct1Ms + kLoopLogoMs - 5, kLoopRoundMs}),
+    ::testing::Values(LoopKeyCase{.name = "during_the_title",
+                                  .key_at_ms = 2000,
+                                  .second_round_ms = kLoopRoundMs - kLoopLogoMs + kRippleCycleMs},
+                      LoopKeyCase{
+                          .name = "mid_the_third_cycle",
+                          .key_at_ms = kAct1Ms + 2 * kRippleCycleMs + 5,
+                          .second_round_ms = kLoopRoundMs - kLoopLogoMs + 3 * kRippleCycleMs},
+                      LoopKeyCase{.name = "in_the_last_cycle",
+                                  .key_at_ms = kAct1Ms + kLoopLogoMs - 5,
+                                  .second_round_ms = kLoopRoundMs}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LoopBreakCase {

@@ -106,11 +106,11 @@ TEST(Drip, IsShadedInFourLevelsAndTurnsColours1To4Red) {
 }
 
 struct DropCase {
-  const char* name;
-  int16_t column;
-  int16_t row;
-  int first_row;
-  std::span<const PictureRow> picture;
+  const char* name = "";
+  int16_t column = 0;
+  int16_t row = 0;
+  int first_row = 0;
+  std::span<const PictureRow> picture = {};
   friend void PrintTo(const DropCase& c, std::ostream* out) {
     *out << "origin (" << c.column << ", " << c.row << ")";
   }
@@ -163,10 +163,21 @@ TEST_P(Drop, IsShadedAroundItsOriginAndLeavesThePaletteAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Drop,
-                         ::testing::Values(DropCase{"in_the_show", 55, 20, 21, kDropInTheShow},
-                                           DropCase{"off_the_top_left", -2, -2, 1,
-                                                    kDropOffTheTopLeft},
-                                           DropCase{"off_the_right", 77, 19, 20, kDropOffTheRight}),
+                         ::testing::Values(DropCase{.name = "in_the_show",
+                                                    .column = 55,
+                                                    .row = 20,
+                                                    .first_row = 21,
+                                                    .picture = kDropInTheShow},
+                                           DropCase{.name = "off_the_top_left",
+                                                    .column = -2,
+                                                    .row = -2,
+                                                    .first_row = 1,
+                                                    .picture = kDropOffTheTopLeft},
+                                           DropCase{.name = "off_the_right",
+                                                    .column = 77,
+                                                    .row = 19,
+                                                    .first_row = 20,
+                                                    .picture = kDropOffTheRight}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The block letters with their dark left edges, and the two side panels.

@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Codes C0-DF hex repeat the eighth column into the ninth; others never do,
 // even where their eighth column is lit.
 struct NinthColumnCase {
-  uint8_t code;
-  bool repeats_eighth_column;
+  uint8_t code = 0;
+  bool repeats_eighth_column = false;
 };
 
 void PrintTo(const NinthColumnCase& ninth_column_case, std::ostream* out) {
@@ -134,15 +134,16 @@ TEST_P(VgaNinthColumn, FollowsTheLineGraphicsRule) {
   EXPECT_GT(eighth_lit, 0) << "the fixture needs a glyph that reaches the eighth column";
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, VgaNinthColumn,
-                         ::testing::Values(NinthColumnCase{0xC4, true},   // ─
-                                           NinthColumnCase{0xDB, true},   // █
-                                           NinthColumnCase{0xC0, true},   // └, first
-                                           NinthColumnCase{0xDF, true},   // ▀, last
-                                           NinthColumnCase{0xB2, false},  // ▓
-                                           NinthColumnCase{0x5F, false},  // _
-                                           NinthColumnCase{'M', false}),  // a letter
-                         [](const auto& info) { return "Code" + std::to_string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, VgaNinthColumn,
+    ::testing::Values(NinthColumnCase{.code = 0xC4, .repeats_eighth_column = true},   // ─
+                      NinthColumnCase{.code = 0xDB, .repeats_eighth_column = true},   // █
+                      NinthColumnCase{.code = 0xC0, .repeats_eighth_column = true},   // └, first
+                      NinthColumnCase{.code = 0xDF, .repeats_eighth_column = true},   // ▀, last
+                      NinthColumnCase{.code = 0xB2, .repeats_eighth_column = false},  // ▓
+                      NinthColumnCase{.code = 0x5F, .repeats_eighth_column = false},  // _
+                      NinthColumnCase{.code = 'M', .repeats_eighth_column = false}),  // a letter
+    [](const auto& info) { return "Code" + std::to_string(info.param.code); });
 
 TEST(VgaRenderer, HorizontalLineRunsUnbrokenAcrossCells) {
   const RgbImage image = Render(ScreenWithCodes({0xC4, 0xC4, 0xC4}));
@@ -164,9 +165,9 @@ TEST(VgaFont, OnlyTheBlankCodesAreBlank) {
 // A DAC write recolours exactly the pixels drawn in the colours that show
 // that entry, and nothing else: colour 6 shows entry 20, not 6.
 struct DacWriteCase {
-  const char* name;
-  uint8_t entry;
-  int colour_changed;  // -1: none
+  const char* name = "";
+  uint8_t entry = 0;
+  int colour_changed = -1;  // -1: none
 };
 
 void PrintTo(const DacWriteCase& dac_write_case, std::ostream* out) {
@@ -208,13 +209,14 @@ TEST_P(VgaDacWrite, RecoloursExactlyThePixelsOfThatColour) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, VgaDacWrite,
-                         ::testing::Values(DacWriteCase{"Entry1Blue", 1, 1},
-                                           DacWriteCase{"Entry20Brown", 20, 6},
-                                           DacWriteCase{"Entry6Unused", 6, -1},
-                                           DacWriteCase{"Entry63White", 63, 15},
-                                           DacWriteCase{"Entry0Black", 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Entries, VgaDacWrite,
+    ::testing::Values(DacWriteCase{.name = "Entry1Blue", .entry = 1, .colour_changed = 1},
+                      DacWriteCase{.name = "Entry20Brown", .entry = 20, .colour_changed = 6},
+                      DacWriteCase{.name = "Entry6Unused", .entry = 6, .colour_changed = -1},
+                      DacWriteCase{.name = "Entry63White", .entry = 63, .colour_changed = 15},
+                      DacWriteCase{.name = "Entry0Black", .entry = 0, .colour_changed = 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VgaCursor, IsTheBottomTwoScanLinesInTheCellsForeground) {
   TextScreen screen;

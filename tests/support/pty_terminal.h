@@ -20,7 +20,8 @@ namespace zizivi::testing {
 // The environment changes (as ChildLaunch takes them) for a program told it
 // runs in a terminal of type `term`, with COLORTERM `colorterm` (empty:
 // unset): nothing is left that names the terminal this process itself runs
-// in (its emulator, tmux, screen), which the program would trust over TERM.
+// in (its emulator, tmux, screen), which the program reads when it chooses
+// its colours.
 std::vector<std::string> TerminalEnvironment(std::string_view term, std::string_view colorterm);
 
 // Both sides are held here, close-on-exec, until a child has taken the slave

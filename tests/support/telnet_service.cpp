@@ -1,6 +1,7 @@
 #include "tests/support/telnet_service.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,6 +44,20 @@ void ReplaceTimeLimit(std::string& word, int seconds) {
 
 }  // namespace
 
+// Read with read(): a process may end while its file is read, and the
+// streams' iterators throw on that.
+std::string ProcFile(const fs::path& file) {
+  std::string text;
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return text;
+}
+
 std::optional<std::string> UnitSetting(const fs::path& unit, const std::string& key) {
   std::ifstream file(unit);
   const std::string prefix = key + "=";
@@ -81,8 +96,7 @@ std::vector<pid_t> DescendantsOf(pid_t pid) {
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = ProcFile(entry.path() / "stat");
     const std::size_t after_name = text.rfind(')');
     if (after_name == std::string::npos) continue;
     std::istringstream fields(text.substr(after_name + 2));

@@ -27,6 +27,9 @@ std::vector<std::string> ExecStartOf(const std::filesystem::path& unit);
 // The value of the unit's first `key`= line, if it has one.
 std::optional<std::string> UnitSetting(const std::filesystem::path& unit, const std::string& key);
 
+// A file of /proc as it is read, empty when its process has ended.
+std::string ProcFile(const std::filesystem::path& file);
+
 // Every process below `pid`, from /proc.
 std::vector<pid_t> DescendantsOf(pid_t pid);
 

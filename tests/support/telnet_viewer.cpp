@@ -45,6 +45,11 @@ TelnetViewer::TelnetViewer(int port, ViewerTerminal terminal)
       screen_(terminal.rows, terminal.columns),
       rate_(terminal.read_bytes_per_s, Ns(Clock::now())) {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  // Before connecting, so the window offered is small from the start.
+  if (fd_ >= 0 && terminal_.receive_buffer_bytes > 0) {
+    setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &terminal_.receive_buffer_bytes,
+               sizeof terminal_.receive_buffer_bytes);
+  }
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -57,16 +62,15 @@ TelnetViewer::TelnetViewer(int port, ViewerTerminal terminal)
   connected_at_ = std::chrono::steady_clock::now();
   // As inetutils' telnet does, the size is offered at once, unasked: telnetd
   // may start the show before it gets round to asking.
-  if (terminal_.offers_size_unasked) Send(Bytes({kIac, kWill, kWindowSize}) + WindowSize());
+  if (terminal_.offers_size_unasked)
+    Send(Bytes({kIac, kWill, kWindowSize}) + WindowSizeBytes(terminal_.columns, terminal_.rows));
 }
 
-std::string TelnetViewer::WindowSize() const {
+std::string WindowSizeBytes(int columns, int rows) {
   const auto high = [](int n) { return static_cast<unsigned char>(n >> 8); };
   const auto low = [](int n) { return static_cast<unsigned char>(n & 0xFF); };
   return Bytes({kIac, kSb, kWindowSize}) +
-         Escaped(Bytes({high(terminal_.columns), low(terminal_.columns), high(terminal_.rows),
-                        low(terminal_.rows)})) +
-         Bytes({kIac, kSe});
+         Escaped(Bytes({high(columns), low(columns), high(rows), low(rows)})) + Bytes({kIac, kSe});
 }
 
 TelnetViewer::~TelnetViewer() {
@@ -92,8 +96,17 @@ void TelnetViewer::Send(std::string_view bytes) {
   }
 }
 
+std::size_t TelnetViewer::SendWhatFits(std::string_view bytes) {
+  for (;;) {
+    if (fd_ < 0 || bytes.empty()) return 0;
+    const ssize_t sent = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno == EINTR) continue;
+    return sent > 0 ? static_cast<std::size_t>(sent) : 0;
+  }
+}
+
 bool TelnetViewer::MayRead() {
-  return fd_ >= 0 && rate_.Room(Ns(Clock::now())) > 0;
+  return fd_ >= 0 && reading_ && rate_.Room(Ns(Clock::now())) > 0;
 }
 
 std::optional<Clock::time_point> TelnetViewer::WakeAt() const {
@@ -113,7 +126,7 @@ void TelnetViewer::SendDueAnswers(Clock::time_point now) {
 
 void TelnetViewer::TakeArrived() {
   SendDueAnswers(Clock::now());
-  if (fd_ < 0) return;
+  if (fd_ < 0 || !reading_) return;
   char buffer[16384];
   for (;;) {
     const int64_t room = rate_.Room(Ns(Clock::now()));
@@ -173,7 +186,7 @@ void TelnetViewer::Handle(unsigned char byte) {
           Send(Bytes({kIac, kWill, byte}));
         } else if (byte == kWindowSize) {
           if (!terminal_.offers_size_unasked) Send(Bytes({kIac, kWill, byte}));
-          Send(WindowSize());
+          Send(WindowSizeBytes(terminal_.columns, terminal_.rows));
         } else {
           Send(Bytes({kIac, kWont, byte}));
         }

@@ -29,7 +29,14 @@ struct ViewerTerminal {
   std::chrono::milliseconds answer_delay{0};
   // A slow line: read at most this many bytes a second (0: as they come).
   int64_t read_bytes_per_s = 0;
+  // A receive buffer of this many bytes, or as near as the kernel allows
+  // (0: the kernel's own): with a small one, a viewer who stops reading
+  // backs the line up at once.
+  int receive_buffer_bytes = 0;
 };
+
+// The window size subnegotiation for any size, as a client may send it.
+std::string WindowSizeBytes(int columns, int rows);
 
 class TelnetViewer {
  public:
@@ -47,12 +54,17 @@ class TelnetViewer {
   // Whether the line carries more now: when not, waiting for the socket
   // is waiting for WakeAt().
   bool MayRead();
+  // From now on nothing more is read, as by a viewer whose client hangs.
+  void StopReading() { reading_ = false; }
   // When an answer is next due or the line carries more, if either waits.
   std::optional<std::chrono::steady_clock::time_point> WakeAt() const;
   bool closed_by_server() const { return closed_by_server_; }
   // The viewer hangs up.
   void HangUp();
   void Type(std::string_view keys);
+  // Telnet bytes as they are, commands and all: as many as the socket takes
+  // now, without waiting. How many it took.
+  std::size_t SendWhatFits(std::string_view bytes);
 
   // Whether the text shows anywhere on the screen.
   bool Shows(std::u32string_view text) const;
@@ -65,12 +77,12 @@ class TelnetViewer {
   void Handle(unsigned char byte);
   void SendDueAnswers(std::chrono::steady_clock::time_point now);
   void Send(std::string_view bytes);
-  std::string WindowSize() const;  // the window size subnegotiation
 
   ViewerTerminal terminal_;
   VtermScreen screen_;
   int fd_ = -1;
   bool closed_by_server_ = false;
+  bool reading_ = true;
   std::chrono::steady_clock::time_point connected_at_;
   std::chrono::steady_clock::time_point closed_at_;
   long long bytes_received_ = 0;

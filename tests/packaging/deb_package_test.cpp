@@ -1,5 +1,6 @@
 // The .debs as CPack makes them from this build: what dpkg-deb lists in each,
-// the relations and the libraries dpkg-shlibdeps found, lintian's verdict
+// the relations and the libraries dpkg-shlibdeps found, the server's
+// maintainer scripts through an install and a purge, lintian's verdict
 // with its pedantic tags, the desktop entry and software-centre data as
 // their validators read them, and the program unpacked without its modules
 // naming the package that brings each.
@@ -7,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/packaging/package_files.h"
@@ -292,6 +296,81 @@ TEST_F(DebPackages, TheProgramAloneNamesThePackageEachMissingPartIsIn) {
       RunCommand(ShellQuoted(complete) + " --record show.mp4 --key-at 0", work);
   EXPECT_EQ(video.exit_code, 0) << video.err;
   EXPECT_EQ(video.out.rfind("wrote show.mp4: ", 0), 0u) << video.out;
+}
+
+// The server's maintainer scripts, executable, and harmless without
+// systemd's helpers: each ends well and does nothing.
+TEST_F(DebPackages, TheServersMaintainerScriptsDoNothingWithoutSystemdsHelpers) {
+  const std::string control = folder_->string() + "/server-control";
+  ASSERT_EQ(
+      RunCommand("dpkg-deb --control " + Deb("zizivi97-server") + " " + control, folder_->string())
+          .exit_code,
+      0);
+  const std::string root = folder_->string() + "/no-helpers";
+  fs::create_directory(root);
+  for (const auto& [script, arguments] :
+       std::vector<std::pair<std::string, std::string>>{{"postinst", "configure"},
+                                                        {"postinst", "configure 1.0.0"},
+                                                        {"prerm", "remove"},
+                                                        {"postrm", "remove"},
+                                                        {"postrm", "purge"}}) {
+    const fs::path file = fs::path(control) / script;
+    ASSERT_TRUE(fs::exists(file)) << script;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, static_cast<fs::perms>(0755))
+        << script;
+    const CommandResult run =
+        RunCommand("env -i PATH=/nonexistent DPKG_ROOT=" + ShellQuoted(root) + " /bin/sh " +
+                       ShellQuoted(file.string()) + " " + arguments,
+                   folder_->string());
+    EXPECT_EQ(run.exit_code, 0) << script << " " << arguments << ": " << run.err;
+    EXPECT_EQ(run.err, "") << script << " " << arguments;
+    EXPECT_TRUE(fs::is_empty(root)) << script << " " << arguments;
+  }
+}
+
+// The server's package installed by dpkg into a root of its own (its
+// maintainer scripts run outside it, as DPKG_ROOT tells deb-systemd-helper
+// to act there), the socket enabled by systemctl as an admin enables it:
+// a removal keeps the admin's link, as Debian keeps a removed package's
+// settings, and a purge leaves no link pointing at the removed unit.
+TEST_F(DebPackages, APurgeOfTheServerLeavesNoLinkToItsSocket) {
+  if (RunCommand("command -v deb-systemd-helper systemctl", folder_->string()).exit_code != 0) {
+    GTEST_SKIP() << "init-system-helpers or systemd is not installed";
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "dpkg installs files as root only";
+  const fs::path root = folder_->path() / "dpkg-root";
+  for (const char* folder : {"info", "updates", "triggers"}) {
+    fs::create_directories(root / "var/lib/dpkg" / folder);
+  }
+  std::ofstream(root / "var/lib/dpkg/status");
+  const std::string dpkg = "dpkg --root=" + ShellQuoted(root.string()) +
+                           " --force-script-chrootless --force-depends --log=/dev/null ";
+  const fs::path link = root / "etc/systemd/system/sockets.target.wants/zizivi97-telnet.socket";
+  const fs::path state =
+      root / "var/lib/systemd/deb-systemd-helper-enabled/zizivi97-telnet.socket.dsh-also";
+  const auto exists = [](const fs::path& path) { return fs::exists(fs::symlink_status(path)); };
+
+  const CommandResult install =
+      RunCommand(dpkg + "-i " + Deb("zizivi97-server"), folder_->string());
+  ASSERT_EQ(install.exit_code, 0) << install.err;
+  EXPECT_FALSE(exists(link)) << "off until the admin enables it";
+  EXPECT_EQ(ReadFile(state.string()),
+            "/etc/systemd/system/sockets.target.wants/zizivi97-telnet.socket\n");
+  const CommandResult enable = RunCommand(
+      "systemctl --root=" + ShellQuoted(root.string()) + " enable zizivi97-telnet.socket",
+      folder_->string());
+  ASSERT_EQ(enable.exit_code, 0) << enable.err;
+  ASSERT_TRUE(fs::is_symlink(link));
+
+  const CommandResult remove = RunCommand(dpkg + "-r zizivi97-server", folder_->string());
+  ASSERT_EQ(remove.exit_code, 0) << remove.err;
+  EXPECT_FALSE(exists(root / ZIZIVI_SYSTEMD_UNIT_DIR / "zizivi97-telnet.socket"));
+  EXPECT_TRUE(exists(link)) << "the admin's setting, kept until a purge";
+  const CommandResult purge = RunCommand(dpkg + "-P zizivi97-server", folder_->string());
+  ASSERT_EQ(purge.exit_code, 0) << purge.err;
+  EXPECT_FALSE(exists(link)) << "a link left to a unit that is gone";
+  EXPECT_FALSE(exists(state));
+  EXPECT_FALSE(exists(root / "etc/systemd/system/sockets.target.wants"));
 }
 
 }  // namespace

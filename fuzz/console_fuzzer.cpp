@@ -40,8 +40,8 @@ class CheckedTerminal final : public zizivi::Display {
   void Present(const TextScreen& screen, zizivi::ShowTimeMs) override {
     const std::string& bytes = encoder_.Encode(screen);
     const zizivi::ColourModeTraits traits = zizivi::TraitsOf(encoder_.options().colour_mode);
-    const bool linux_console = traits.sets_console_palette;
-    if (std::string unsafe = zizivi::testing::FirstUnsafeByte(bytes, linux_console);
+    if (std::string unsafe = zizivi::testing::FirstUnsafeByte(
+            bytes, zizivi::testing::PaletteWritesOf(encoder_.options().colour_mode));
         !unsafe.empty()) {
       Fail("unsafe output: " + unsafe);
     }

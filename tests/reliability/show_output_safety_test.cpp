@@ -36,11 +36,11 @@ TEST_P(ShowOutput, HoldsOnlyWhatTheDisplayMeansToSend) {
   const ColourMode mode = GetParam().options.colour_mode;
   std::string session = EncodeSessionStart(25) + display.output + EncodeEraseBeyondScreen(100, 30) +
                         EncodeSessionEnd(CaptureFrame(console.screen()), mode, true);
-  const bool linux_console = mode == ColourMode::kLinuxConsolePalette;
-  EXPECT_EQ(FirstUnsafeByte(session, linux_console), "");
-  if (!linux_console) return;
+  const PaletteWrites palette = PaletteWritesOf(mode);
+  EXPECT_EQ(FirstUnsafeByte(session, palette), "");
+  if (palette == PaletteWrites::kNone) return;
   // Nowhere but there: on any other terminal ESC ] P starts a string that
-  // swallows what follows.
+  // swallows what follows, and OSC 4 recolours the user's palette.
   EXPECT_NE(FirstUnsafeByte(session), "");
 }
 
@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalKind{"Nearest16", {ColourMode::kNearest16}},
                       TerminalKind{"Nearest8", {ColourMode::kNearest8}},
                       TerminalKind{"LinuxConsole", {ColourMode::kLinuxConsolePalette}},
+                      TerminalKind{"TerminalPalette", {ColourMode::kTerminalPalette}},
                       TerminalKind{"Small", {ColourMode::kTrueColour, 60, 20}}),
     [](const ::testing::TestParamInfo<TerminalKind>& info) { return info.param.name; });
 
@@ -86,7 +87,20 @@ TEST(TerminalOutputCheck, RejectsWhatMustNotReachATerminal) {
       {"\x1b]4;1;rgb:ff/00/00\x07", false},
   };
   for (const Case& c : on_the_linux_console) {
-    EXPECT_EQ(FirstUnsafeByte(c.bytes, true).empty(), c.safe) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(FirstUnsafeByte(c.bytes, PaletteWrites::kLinuxConsole).empty(), c.safe)
+        << ::testing::PrintToString(c.bytes);
+  }
+  const Case with_the_terminal_palette[] = {
+      {"\x1b]4;1;rgb:ff/00/aa\x1b\\\x1b]104;15\x1b\\\x1b[31mA", true},
+      {"\x1b]4;1;rgb:ff/00/aa\x07", false},     // BEL-ended: not what the display sends
+      {"\x1b]4;16;rgb:ff/00/aa\x1b\\", false},  // past the 16 colours
+      {"\x1b]4;1;rgb:ff/00\x1b\\", false},      // torn
+      {"\x1b]104\x1b\\", false},                // every entry at once
+      {"\x1b]P1ff00ff", false},                 // the Linux console's form
+  };
+  for (const Case& c : with_the_terminal_palette) {
+    EXPECT_EQ(FirstUnsafeByte(c.bytes, PaletteWrites::kTerminal).empty(), c.safe)
+        << ::testing::PrintToString(c.bytes);
   }
 }
 

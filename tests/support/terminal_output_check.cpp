@@ -46,6 +46,37 @@ std::size_t ConsolePaletteSequenceLength(std::string_view out, std::size_t at) {
   return 10;
 }
 
+// The length of one of a terminal's 16 colours set or reset at `at`:
+// ESC ] 4 ; n ; rgb:hh/hh/hh ESC \ or ESC ] 104 ; n ESC \; 0 for anything else.
+std::size_t TerminalPaletteSequenceLength(std::string_view out, std::size_t at) {
+  std::size_t i = at;
+  const auto take = [&](std::string_view text) {
+    if (out.substr(i, text.size()) != text) return false;
+    i += text.size();
+    return true;
+  };
+  const auto take_index = [&] {
+    const std::size_t from = i;
+    while (i < out.size() && i - from < 2 && std::isdigit(static_cast<unsigned char>(out[i]))) ++i;
+    if (i == from) return false;
+    return std::stoi(std::string(out.substr(from, i - from))) < 16;
+  };
+  const auto take_hex_pair = [&] {
+    if (i + 2 > out.size() || !std::isxdigit(static_cast<unsigned char>(out[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(out[i + 1]))) {
+      return false;
+    }
+    i += 2;
+    return true;
+  };
+  if (take("\x1b]104;")) return take_index() && take("\x1b\\") ? i - at : 0;
+  if (!take("\x1b]4;") || !take_index() || !take(";rgb:") || !take_hex_pair() || !take("/") ||
+      !take_hex_pair() || !take("/") || !take_hex_pair() || !take("\x1b\\")) {
+    return 0;
+  }
+  return i - at;
+}
+
 // The length of the UTF-8 character at `at`, or 0 when it is malformed,
 // overlong, a surrogate, beyond U+10FFFF, or a C1 control (U+0080-U+009F).
 std::size_t PrintableUtf8Length(std::string_view out, std::size_t at) {
@@ -78,7 +109,14 @@ std::size_t PrintableUtf8Length(std::string_view out, std::size_t at) {
 
 }  // namespace
 
-std::string FirstUnsafeByte(std::string_view out, bool linux_console) {
+PaletteWrites PaletteWritesOf(ColourMode mode) {
+  const ColourModeTraits traits = TraitsOf(mode);
+  if (traits.sets_console_palette) return PaletteWrites::kLinuxConsole;
+  if (traits.sets_terminal_palette) return PaletteWrites::kTerminal;
+  return PaletteWrites::kNone;
+}
+
+std::string FirstUnsafeByte(std::string_view out, PaletteWrites palette) {
   std::size_t at = 0;
   while (at < out.size()) {
     const auto byte = static_cast<uint8_t>(out[at]);
@@ -86,7 +124,12 @@ std::string FirstUnsafeByte(std::string_view out, bool linux_console) {
       ++at;
     } else if (byte == 0x1B) {
       std::size_t length = KnownSequenceLength(out, at);
-      if (length == 0 && linux_console) length = ConsolePaletteSequenceLength(out, at);
+      if (length == 0 && palette == PaletteWrites::kLinuxConsole) {
+        length = ConsolePaletteSequenceLength(out, at);
+      }
+      if (length == 0 && palette == PaletteWrites::kTerminal) {
+        length = TerminalPaletteSequenceLength(out, at);
+      }
       if (length == 0) return Offending(at, "an escape sequence the display never sends", out);
       at += length;
     } else if (byte >= 0x80) {

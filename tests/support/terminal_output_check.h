@@ -10,11 +10,21 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/colour_mode.h"
+
 namespace zizivi::testing {
 
+// The palette writes a colour mode sends besides the rest.
+enum class PaletteWrites {
+  kNone,
+  kLinuxConsole,  // ESC ] P nrrggbb and ESC ] R, which elsewhere open a string
+  kTerminal,      // OSC 4 ; n ; rgb:rr/gg/bb and OSC 104 ; n, ended by ST, for n 0 to 15
+};
+PaletteWrites PaletteWritesOf(ColourMode mode);
+
 // "" when every byte is allowed; otherwise where and what the first
-// offending byte is. On the Linux console, its own palette sequences
-// (ESC ] P nrrggbb, ESC ] R) are allowed too.
-std::string FirstUnsafeByte(std::string_view terminal_output, bool linux_console = false);
+// offending byte is.
+std::string FirstUnsafeByte(std::string_view terminal_output,
+                            PaletteWrites palette = PaletteWrites::kNone);
 
 }  // namespace zizivi::testing

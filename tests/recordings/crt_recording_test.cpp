@@ -22,24 +22,6 @@
 namespace zizivi::testing {
 namespace {
 
-RgbImage ReadPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  RgbImage decoded;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << png.message;
-    return decoded;
-  }
-  png.format = PNG_FORMAT_RGB;
-  decoded.width_px = static_cast<int>(png.width);
-  decoded.height_px = static_cast<int>(png.height);
-  decoded.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, decoded.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << png.message;
-  }
-  return decoded;
-}
-
 CrtLookSettings Look(const char* text) {
   std::string error;
   const auto settings = ParseCrtLook(text, error);

@@ -46,24 +46,6 @@ TEST_P(PngRecording, HoldsTheRenderedScreenShownAtThatTime) {
   EXPECT_TRUE(decoded.rgb == expected.rgb);
 }
 
-RgbImage ReadPng(const std::string& path) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  RgbImage decoded;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) {
-    ADD_FAILURE() << png.message;
-    return decoded;
-  }
-  png.format = PNG_FORMAT_RGB;
-  decoded.width_px = static_cast<int>(png.width);
-  decoded.height_px = static_cast<int>(png.height);
-  decoded.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, decoded.rgb.data(), 0, nullptr)) {
-    ADD_FAILURE() << png.message;
-  }
-  return decoded;
-}
-
 // In the monitor's 4:3 shape the title picture is 720 x 540, each cell 9 x
 // 21.6 pixels: the big M's dark grey shade at column 18 of row 9 and its light
 // grey stroke beside it keep their colours and their edge, a whole pixel.

@@ -1,5 +1,6 @@
 #include "tests/recordings/recording_fixture.h"
 
+#include <png.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,6 +47,24 @@ std::vector<std::string> RecordingTest::FolderEntries() const {
 int RecordingTest::Record(const std::string& name, RecordingSettings options) const {
   options.path = PathIn(name);
   return RecordShow(options, OpenFfmpegVideoEncoder).exit_code;
+}
+
+RgbImage ReadPng(const std::string& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  RgbImage decoded;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    ADD_FAILURE() << png.message;
+    return decoded;
+  }
+  png.format = PNG_FORMAT_RGB;
+  decoded.width_px = static_cast<int>(png.width);
+  decoded.height_px = static_cast<int>(png.height);
+  decoded.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, decoded.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << png.message;
+  }
+  return decoded;
 }
 
 }  // namespace zizivi::testing

@@ -12,6 +12,7 @@
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_console.h"
+#include "vga/vga_renderer.h"
 
 namespace zizivi::testing {
 
@@ -28,6 +29,10 @@ ShowFrames RunShowFrames(ShowTimeMs key_at_ms, int frames_per_second = 60);
 
 // Act 1 on its own, for choosing show times inside act 2.
 ShowTimeMs Act1Ms();
+
+// A PNG file as libpng reads it, in RGB; empty (and a test failure) when it
+// cannot be read.
+RgbImage ReadPng(const std::string& path);
 
 class RecordingTest : public ::testing::Test {
  protected:

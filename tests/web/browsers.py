@@ -200,11 +200,14 @@ class Browser:
             # The window's frame is whatever the window has beyond the viewport,
             # read once the page has seen the window take its new height: on a
             # busy machine the resize lands a while after it is asked for.
+            # Out of full screen too, which the resize leaves first: until the
+            # page has laid out again, innerHeight is still the screen's.
             self.driver.set_window_size(width, height)
-            inner_height = wait_until(
-                lambda: self.script(f"return outerHeight === {height} && innerHeight"),
-                f"a window {height} high")
-            self.driver.set_window_size(width, 2 * height - inner_height)
+            frame = wait_until(
+                lambda: self.script(f"""return outerHeight === {height} && !document.fullscreenElement &&
+                                            innerHeight <= outerHeight && [outerHeight - innerHeight]"""),
+                f"a window {height} high")[0]
+            self.driver.set_window_size(width, height + frame)
         return wait_until(lambda: (lambda size: size[1] == height and size[0] >= width and size)(
             self.script("return [innerWidth, innerHeight]")), f"a {width} x {height} viewport")
 

@@ -26,6 +26,7 @@ namespace zizivi {
 struct AnswersOwed {
   int count = 0;
   int64_t wait_ns = 0;
+  int cursor_reports = 0;  // asked before the show, to see how the terminal decodes UTF-8
   friend bool operator==(const AnswersOwed&, const AnswersOwed&) = default;
 };
 

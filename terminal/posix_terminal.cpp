@@ -100,7 +100,7 @@ void PosixTerminal::SetRestoreBytes(std::string_view bytes) {
 }
 
 void PosixTerminal::SetAnswersOwed(const AnswersOwed& owed) {
-  terminal_signals::SetAnswersOwed(owed.count, owed.wait_ns);
+  terminal_signals::SetAnswersOwed(owed.count, owed.wait_ns, owed.cursor_reports);
 }
 
 bool PosixTerminal::TakeBreak() {

@@ -324,8 +324,11 @@ AnswersOwed TerminalSession::OwedAtTheEnd() const {
   const AnswerLedger& ledger = keys_.ledger();
   const int count =
       flow.count < 0 || ledger.lost() ? -1 : ledger.Owed(AnswerKind::kDeviceAttributes);
-  if (count == 0 || wait_ns == 0) return {};
-  return {count, wait_ns};
+  // The UTF-8 probe's report is waited for as long as the probe waits.
+  const int cursor_reports = cursor_report_owed_ ? 1 : 0;
+  if (cursor_reports > 0) wait_ns = std::max(wait_ns, kCursorReportWithinNs);
+  if ((count == 0 && cursor_reports == 0) || wait_ns == 0) return {};
+  return {.count = count, .wait_ns = wait_ns, .cursor_reports = cursor_reports};
 }
 
 // A size that arrives after none was known is no growth: the terminal had

@@ -41,6 +41,7 @@ struct HandlerState {
   std::atomic<int> resumed{0};
   std::atomic<int64_t> stopped_at_ns{0};
   std::atomic<int> answers_owed{0};  // -1: some, how many not known
+  std::atomic<int> cursor_reports_owed{0};
   std::atomic<int64_t> answers_wait_ns{0};
   KeyParser answer_reader;  // only ever used by DrainAnswers
   std::array<int, kMostHandledSignals> signals{};
@@ -240,24 +241,28 @@ void SetRestoreBytes(std::string_view bytes) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-void SetAnswersOwed(int count, int64_t wait_ns) {
+void SetAnswersOwed(int count, int64_t wait_ns, int cursor_reports) {
   state.answers_wait_ns = wait_ns;
   state.answers_owed = count;
+  state.cursor_reports_owed = cursor_reports;
 }
 
 void DrainAnswers(int64_t most_wait_ns) {
   static constexpr std::string_view kCursorQuery = "\x1b[6n";
   const int owed = state.answers_owed.exchange(0);
+  // A cursor report still owed comes before the one asked here, if any.
+  const int cursor_reports = state.cursor_reports_owed.exchange(0) + (owed < 0 ? 1 : 0);
   const int fd = state.target.tty_fd;
-  if (owed == 0 || fd < 0) return;
+  if ((owed == 0 && cursor_reports == 0) || fd < 0) return;
   const int64_t until_ns = MonotonicNs() + std::min(state.answers_wait_ns.load(), most_wait_ns);
   KeyParser& reader = state.answer_reader;
   reader = KeyParser();
-  const AnswerKind last = owed < 0 ? AnswerKind::kCursorReport : AnswerKind::kDeviceAttributes;
-  reader.ledger().Ask(last, owed < 0 ? 1 : owed);
+  if (owed > 0) reader.ledger().Ask(AnswerKind::kDeviceAttributes, owed);
+  if (cursor_reports > 0) reader.ledger().Ask(AnswerKind::kCursorReport, cursor_reports);
   if (owed < 0 && !WriteWithin(kCursorQuery, until_ns)) return;
   char bytes[512];
-  while (reader.ledger().Owed(last) > 0) {
+  while (reader.ledger().Owed(AnswerKind::kDeviceAttributes) > 0 ||
+         reader.ledger().Owed(AnswerKind::kCursorReport) > 0) {
     const int64_t left_ns = until_ns - MonotonicNs();
     if (left_ns <= 0) return;
     pollfd input{fd, POLLIN, 0};

@@ -37,7 +37,7 @@ void SetRestoreBytes(std::string_view bytes);
 
 // The answers the terminal still owes (see AnswersOwed): every way out,
 // a stop too, reads them first, so none is left typed at the shell.
-void SetAnswersOwed(int count, int64_t wait_ns);
+void SetAnswersOwed(int count, int64_t wait_ns, int cursor_reports = 0);
 // Async-signal-safe. Reads and drops the answers owed, waiting at most the
 // time they were given and at most `most_wait_ns`; when how many is not
 // known, asks for the cursor position and waits for that answer, which

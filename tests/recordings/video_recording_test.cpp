@@ -59,7 +59,18 @@ int WorstCellCentre(const RgbImage& decoded, const RgbImage& expected) {
   return worst;
 }
 
-class VideoRecording : public RecordingTest, public ::testing::WithParamInterface<VideoCase> {};
+class VideoRecording : public RecordingTest, public ::testing::WithParamInterface<VideoCase> {
+ protected:
+  // Records the row's video of the default show; returns the exit code.
+  int RecordTheCase() const {
+    const VideoCase& c = GetParam();
+    RecordingSettings options;
+    options.frames_per_second = c.frames_per_second;
+    options.shape = c.shape;
+    options.codec = c.codec_chosen;
+    return Record(c.file, options);
+  }
+};
 
 // The frame a player shows at `tick`: the last one at or before it.
 int FrameShownAt(const std::vector<double>& frame_times_s, int tick, int fps) {
@@ -70,11 +81,7 @@ int FrameShownAt(const std::vector<double>& frame_times_s, int tick, int fps) {
 
 TEST_P(VideoRecording, HasItsFramesOnTicksShowingTheScreenOfThatTime) {
   const VideoCase& c = GetParam();
-  RecordingSettings options;
-  options.frames_per_second = c.frames_per_second;
-  options.shape = c.shape;
-  options.codec = c.codec_chosen;
-  ASSERT_EQ(Record(c.file, options), 0);
+  ASSERT_EQ(RecordTheCase(), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const int fps = c.frames_per_second;
   const int tick_count = static_cast<int>(show.end_ms * fps / 1000 + 1);
@@ -150,11 +157,7 @@ TEST_P(VideoRecording, HasItsFramesOnTicksShowingTheScreenOfThatTime) {
 // of that time, in the held title as in the logo's ripple.
 TEST_P(VideoRecording, ShowsAToolThatSeeksTheScreenOfAnyTime) {
   const VideoCase& c = GetParam();
-  RecordingSettings options;
-  options.frames_per_second = c.frames_per_second;
-  options.shape = c.shape;
-  options.codec = c.codec_chosen;
-  ASSERT_EQ(Record(c.file, options), 0);
+  ASSERT_EQ(RecordTheCase(), 0);
   const ShowFrames show = RunShowFrames(DefaultKeyAtMs(), /*frames_per_second=*/0);
   const std::string path = PathIn(c.file);
   const PictureSize picture = RecordedPictureSize(c.shape);
